@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include <QDate>
+#include <QString>
+
+#include "run/SignIn.h"
+
+namespace core {
+class UiServices;
+class mAPI;
+class mFetchlingOptions;
+} // namespace core
+
+namespace run {
+
+// The run's choices of documents, handed to the engine in this order.
+struct RunFlags
+{
+    bool withProtocol = false;
+    bool withNoSended = false;
+    bool withDeleted = true; // the hidden "deleted" box is always ticked
+    bool withRevoked = false;
+    bool withInternal = false;
+    bool withSignatureRejected = false;
+    bool onlyFinished = false;
+
+    // The filters as the settings store holds them (each on only when stored as 1).
+    static RunFlags fromOptions(const core::mFetchlingOptions& options);
+};
+
+// What one run is asked to do: the checked unload folder, the period, the filters and the ticked
+// nodes, taken once when the run is started, so that what a window changes meanwhile does not
+// move the running unload nor its summary.
+struct RunRequest
+{
+    QString unloadFolder; // checked, with its closing "/"
+    QString from;         // "dd.mm.yyyy"
+    QString to;
+    int dateType = 0; // 0: by the date of receipt or sending
+    RunFlags flags;
+    std::vector<OrgNode> nodes; // every node of the tree, ticked or not, in tree order
+
+    QDate fromDate() const;
+    QDate toDate() const;
+    int tickedCount() const;
+};
+
+// The checks of the unload folder before a run: an empty text, a system folder, a folder that is
+// better avoided (asked), a folder that cannot be made or written to.
+class UnloadFolder final
+{
+public:
+    struct Check
+    {
+        QString folder;  // normalised, with its closing "/"
+        QString refusal; // the message when the folder cannot be used
+        int style = 0;   // the message's box style
+        bool ok() const { return refusal.isEmpty(); }
+    };
+
+    // Normalises the text (a doubled closing "/" loses one, a closing "/" is added) and checks it;
+    // the question about a folder that is better avoided goes through the ui.
+    static Check check(const QString& text, const core::mAPI& folders, core::UiServices& ui);
+};
+
+} // namespace run
