@@ -1,0 +1,41 @@
+# What `cmake --install` puts below the prefix, and the Debian package that CPack makes of it
+# (scripts/package.sh): the program, its menu entry and icon, the metainfo that software centres
+# read, the systemd user units of the nightly unattended run, the sample service and the docs.
+include(GNUInstallDirs)
+
+set(FETCHLING_PACKAGE n7-fetchling)
+# The desktop ID: the menu entry, the icon and the metainfo all carry it.
+set(FETCHLING_APP_ID io.github.n7fetchling.Fetchling)
+set(packaging "${PROJECT_SOURCE_DIR}/packaging")
+
+install(TARGETS N7_Fetchling RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${packaging}/${FETCHLING_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${packaging}/${FETCHLING_APP_ID}.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES "${packaging}/${FETCHLING_APP_ID}.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# systemd looks for user units below the prefix's lib, never below a multiarch libdir.
+install(FILES "${packaging}/${FETCHLING_PACKAGE}.service" "${packaging}/${FETCHLING_PACKAGE}.timer"
+        DESTINATION lib/systemd/user)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/sandbox/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${FETCHLING_PACKAGE}/sandbox)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${packaging}/copyright"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FETCHLING_PACKAGE})
+
+set(CPACK_PACKAGE_NAME ${FETCHLING_PACKAGE})
+set(CPACK_PACKAGE_VENDOR "Quorvel Labs")
+set(CPACK_PACKAGE_CONTACT "Quorvel Labs")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "unloads documents from the Diadoc EDI service into a folder tree")
+# CPack puts the summary above this text and indents every line of it.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "N7_Fetchling (Larimo-9: Fetchling) unloads electronic documents from the Diadoc"
+    "EDI service into a folder tree, writes a metadata file and shortcuts beside"
+    "each document and reports every run as HTML, Excel and CSV protocols. It runs"
+    "with a window or unattended; a systemd user timer runs it once a day.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The shared libraries that the program links name the packages it depends on. Qt's platform
+# plugins and its Russian texts of the standard boxes are loaded at run time, so no link names
+# them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, qt6-translations-l10n")
+include(CPack)
