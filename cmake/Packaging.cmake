@@ -28,7 +28,7 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "N7_Fetchling (Larimo-9: Fetchling) unloads electronic documents from the Diadoc"
     "EDI service into a folder tree, writes a metadata file and shortcuts beside"
     "each document and reports every run as HTML, Excel and CSV protocols. It runs"
-    "with a window or unattended; a systemd user timer runs it once a day.")
+    "with a window or unattended; a systemd user timer can run it once a day.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
