@@ -86,8 +86,8 @@ mkdir -p "$work/users/me"
 export HOME="$work/users/me" N7_REGISTRY_DIR="$work/registry"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 "$program" --configure-demo "$tree/usr/share/n7-fetchling/sandbox" "$work/out" || fail "--configure-demo over the packed sample failed"
-environment=$(sed -n 's/^Environment=//p' "$units/n7-fetchling.service")
-if env $environment "$program" /AUTOSTART >"$work/run.txt" 2>&1; then
+mapfile -t environment < <(sed -n 's/^Environment=//p' "$units/n7-fetchling.service")
+if env "${environment[@]}" "$program" /AUTOSTART >"$work/run.txt" 2>&1; then
     for extension in htm xlsx csv; do
         compgen -G "$work/out/Протокол выгрузки документов из Диадок от *.$extension" >/dev/null ||
             fail "the run wrote no .$extension protocol"
