@@ -29,6 +29,12 @@ QDate storedDate(const QString& name, const QString& text, const QDate& fallback
     return fallback;
 }
 
+// A stored text that names no real day and was not left empty.
+bool isNoDate(const QString& text)
+{
+    return !core::readDate(text).isValid() && !text.trimmed().isEmpty();
+}
+
 QDate lastDateEnd(const core::mFetchlingOptions& options, QStringList* replaced)
 {
     return storedDate(u"LastDateEnd"_s, options.GetDefault_LastDateEnd(), QDate(), replaced);
@@ -40,8 +46,14 @@ DateRules::Period DateRules::atStart(const core::mFetchlingOptions& options, con
 {
     try {
         Period stored;
-        stored.from = storedDate(u"FromDate"_s, options.Get_FromDate(), today, &stored.replaced);
-        stored.to = storedDate(u"ToDate"_s, options.GetDefault_ToDate(), today, &stored.replaced);
+        const QString fromText = options.Get_FromDate();
+        const QString toText = options.GetDefault_ToDate();
+        stored.from = storedDate(u"FromDate"_s, fromText, today, &stored.replaced);
+        stored.to = storedDate(u"ToDate"_s, toText, today, &stored.replaced);
+        if (isNoDate(fromText))
+            stored.fromNoDate = fromText;
+        if (isNoDate(toText))
+            stored.toNoDate = toText;
         return moved(options, stored, today);
     } catch (...) {
         core::PropagateError(kModule, u"atStart");
@@ -53,19 +65,36 @@ DateRules::Period DateRules::moved(const core::mFetchlingOptions& options, const
     try {
         Period period = shown;
         const QDate lastEnd = lastDateEnd(options, &period.replaced);
-        if (options.Get_DateBeginMove() != 0 && lastEnd.isValid())
+        if (options.Get_DateBeginMove() != 0 && lastEnd.isValid()) {
             period.from = lastEnd;
+            period.fromNoDate.clear();
+        }
         if (options.Get_DateEndYesterday() == 0) {
             period.oldEnd.clear();
         } else {
             period.oldEnd = u"(ранее по "_s + core::dateText(period.to) + u')';
             period.to = today.addDays(-1);
+            period.toNoDate.clear();
         }
         period.replaced.removeDuplicates();
         return period;
     } catch (...) {
         core::PropagateError(kModule, u"moved");
     }
+}
+
+QStringList DateRules::standIns(const Period& period)
+{
+    QStringList sentences;
+    const auto tell = [&sentences](const QString& which, const QString& stored, const QDate& instead) {
+        if (!stored.isEmpty())
+            sentences.append(u"Сохранённая дата "_s + which + u" \""_s + stored
+                             + u"\" не является датой, вместо неё взята текущая дата ("_s + core::dateText(instead)
+                             + u")."_s);
+    };
+    tell(u"начала"_s, period.fromNoDate, period.from);
+    tell(u"окончания"_s, period.toNoDate, period.to);
+    return sentences;
 }
 
 bool DateRules::keepsEndDate(const RunOutcome& outcome)
