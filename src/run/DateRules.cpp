@@ -1,5 +1,7 @@
 #include "DateRules.h"
 
+#include <QRegularExpression>
+
 #include "core/DateText.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -13,6 +15,13 @@ namespace {
 
 constexpr char16_t kModule[] = u"DateRules";
 
+const QString kFromDate = u"FromDate"_s;
+const QString kToDate = u"ToDate"_s;
+// The parts of a line about a stored value that was no date, around its name and its text.
+const QString kNoDateHead = u"Сохранённое значение "_s;
+const QString kNoDateTail = u"\" не является датой и "_s;
+const QString kReplacedBy = u"заменено значением по умолчанию "_s;
+
 // The day a stored text names; the fallback when the text names no real day, with a line that
 // says so. An empty text is no date and needs no line.
 QDate storedDate(const QString& name, const QString& text, const QDate& fallback, QStringList* replaced)
@@ -21,18 +30,10 @@ QDate storedDate(const QString& name, const QString& text, const QDate& fallback
     if (date.isValid() || text.trimmed().isEmpty())
         return date.isValid() ? date : fallback;
     if (replaced != nullptr) {
-        const QString instead = fallback.isValid() ? u"заменено значением по умолчанию "_s + core::dateText(fallback)
-                                                   : u"не используется"_s;
-        replaced->append(u"Сохранённое значение "_s + name + u" \""_s + text + u"\" не является датой и "_s + instead
-                         + u'.');
+        const QString instead = fallback.isValid() ? kReplacedBy + core::dateText(fallback) : u"не используется"_s;
+        replaced->append(kNoDateHead + name + u" \""_s + text + kNoDateTail + instead + u'.');
     }
     return fallback;
-}
-
-// A stored text that names no real day and was not left empty.
-bool isNoDate(const QString& text)
-{
-    return !core::readDate(text).isValid() && !text.trimmed().isEmpty();
 }
 
 QDate lastDateEnd(const core::mFetchlingOptions& options, QStringList* replaced)
@@ -46,14 +47,8 @@ DateRules::Period DateRules::atStart(const core::mFetchlingOptions& options, con
 {
     try {
         Period stored;
-        const QString fromText = options.Get_FromDate();
-        const QString toText = options.GetDefault_ToDate();
-        stored.from = storedDate(u"FromDate"_s, fromText, today, &stored.replaced);
-        stored.to = storedDate(u"ToDate"_s, toText, today, &stored.replaced);
-        if (isNoDate(fromText))
-            stored.fromNoDate = fromText;
-        if (isNoDate(toText))
-            stored.toNoDate = toText;
+        stored.from = storedDate(kFromDate, options.Get_FromDate(), today, &stored.replaced);
+        stored.to = storedDate(kToDate, options.GetDefault_ToDate(), today, &stored.replaced);
         return moved(options, stored, today);
     } catch (...) {
         core::PropagateError(kModule, u"atStart");
@@ -65,16 +60,13 @@ DateRules::Period DateRules::moved(const core::mFetchlingOptions& options, const
     try {
         Period period = shown;
         const QDate lastEnd = lastDateEnd(options, &period.replaced);
-        if (options.Get_DateBeginMove() != 0 && lastEnd.isValid()) {
+        if (options.Get_DateBeginMove() != 0 && lastEnd.isValid())
             period.from = lastEnd;
-            period.fromNoDate.clear();
-        }
         if (options.Get_DateEndYesterday() == 0) {
             period.oldEnd.clear();
         } else {
             period.oldEnd = u"(ранее по "_s + core::dateText(period.to) + u')';
             period.to = today.addDays(-1);
-            period.toNoDate.clear();
         }
         period.replaced.removeDuplicates();
         return period;
@@ -83,17 +75,27 @@ DateRules::Period DateRules::moved(const core::mFetchlingOptions& options, const
     }
 }
 
-QStringList DateRules::standIns(const Period& period)
+QStringList DateRules::standIns(const QStringList& replaced, const QDate& from, const QDate& to)
 {
+    static const QRegularExpression line(u"^"_s + QRegularExpression::escape(kNoDateHead) + u"(\\w+) \"(.*)"_s
+                                             + QRegularExpression::escape(kNoDateTail + kReplacedBy) + u"(.+)\\.$"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
     QStringList sentences;
-    const auto tell = [&sentences](const QString& which, const QString& stored, const QDate& instead) {
-        if (!stored.isEmpty())
-            sentences.append(u"Сохранённая дата "_s + which + u" \""_s + stored
-                             + u"\" не является датой, вместо неё взята текущая дата ("_s + core::dateText(instead)
-                             + u")."_s);
-    };
-    tell(u"начала"_s, period.fromNoDate, period.from);
-    tell(u"окончания"_s, period.toNoDate, period.to);
+    for (const QString& text : replaced) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(1);
+        const QDate instead = core::readDate(match.captured(3));
+        // Only while that day is still the period's own: a start moved to the last end, an end
+        // moved to yesterday or a day the person chose is no stand-in.
+        const bool isFrom = name == kFromDate && instead == from;
+        const bool isTo = name == kToDate && instead == to;
+        if (isFrom || isTo)
+            sentences.append(u"Сохранённая дата "_s + (isFrom ? u"начала"_s : u"окончания"_s) + u" \""_s
+                             + match.captured(2) + u"\" не является датой, вместо неё взята текущая дата ("_s
+                             + core::dateText(instead) + u")."_s);
+    }
     return sentences;
 }
 

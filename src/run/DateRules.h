@@ -28,10 +28,6 @@ public:
         QString oldEnd;
         // One line for each stored value that was no date, with what took its place.
         QStringList replaced;
-        // The stored start (end) that was no date while the day that took its place is still the
-        // period's start (end); empty otherwise.
-        QString fromNoDate;
-        QString toNoDate;
     };
 
     // The three rules of a start: the stored period; then, when DateBeginMove is on and an end
@@ -41,9 +37,10 @@ public:
     // The last two rules again over the dates shown, as after the options were changed.
     static Period moved(const core::mFetchlingOptions& options, const Period& shown, const QDate& today);
 
-    // A sentence for the start and one for the end of the period that stand in for a stored
-    // value that was no date: what was stored and what took its place.
-    static QStringList standIns(const Period& period);
+    // For a refused period: a sentence for each stored start or end among the replaced lines (of
+    // atStart or moved, as a window hands them to its start) that was no date while the day that
+    // took its place is still the period's start or end, with the stored text and that day.
+    static QStringList standIns(const QStringList& replaced, const QDate& from, const QDate& to);
 
     // Whether the run's end date is kept for the next run: only when the run went to its end and
     // every list of its period came. After a stop (by the person, of the run or of its protocols,

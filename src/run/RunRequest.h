@@ -49,9 +49,6 @@ struct RunRequest
     // Lines for the run log about the settings that were read for this run and replaced (a stored
     // date that is no date).
     QStringList notes;
-    // For the refusal of the period: which stored date of it was no date and what took its place;
-    // empty for the dates a person chose.
-    QStringList periodStandIns;
 
     int tickedCount() const;
 };

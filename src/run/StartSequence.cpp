@@ -45,7 +45,6 @@ RunRequest StartSequence::storedChoices(const core::mFetchlingOptions& options, 
         request.from = period.from;
         request.to = period.to;
         request.notes = period.replaced;
-        request.periodStandIns = DateRules::standIns(period);
         request.flags = RunFlags::fromOptions(options);
         request.nodes = std::move(nodes);
         return request;
@@ -132,8 +131,10 @@ QString StartSequence::refusalOf(RunRequest& request)
         periodRefused = true;
     }
     // A period refused over a date that was never stored names the stored text it stands in for.
-    if (periodRefused && !request.periodStandIns.isEmpty())
-        refusal += kCrLf + request.periodStandIns.join(kCrLf);
+    if (periodRefused) {
+        for (const QString& sentence : DateRules::standIns(request.notes, request.from, request.to))
+            refusal += kCrLf + sentence;
+    }
     if (!refusal.isEmpty())
         core::mOther::iMsgBox(ui, refusal, style);
     return refusal;

@@ -66,7 +66,7 @@ TEST_F(DateRulesTest, TheStartRulesMoveTheStartToTheLastEndAndTheEndToYesterday)
     options.Set_DateEndYesterday(0);
     options.Set_LastDateEnd(u"05.01.2025"_s);
     const auto moved =
-        run::DateRules::moved(options, {QDate(2024, 2, 2), QDate(2024, 3, 3), u"(ранее по x)"_s, {}, {}, {}}, today);
+        run::DateRules::moved(options, {QDate(2024, 2, 2), QDate(2024, 3, 3), u"(ранее по x)"_s, {}}, today);
     EXPECT_EQ(moved.from, QDate(2025, 1, 5));
     EXPECT_EQ(moved.to, QDate(2024, 3, 3));
     EXPECT_TRUE(moved.oldEnd.isEmpty());
