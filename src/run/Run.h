@@ -69,7 +69,8 @@ public:
     // anywhere inside the run stops it as a memory failure that a queue reports does, and the run
     // still writes its protocols and tells how it ended.
     RunOutcome execute(const RunRequest& request, const Organisations& organisations);
-    // The same for a start that took the unload folder's lock itself, before its other checks.
+    // The same for a start that holds the unload folder's lock already, taken as its last check:
+    // the run does not take it again.
     RunOutcome execute(const RunRequest& request, const Organisations& organisations,
                        const UnloadFolderLock& folderLock);
 
