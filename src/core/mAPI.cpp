@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "mErrorHandling.h"
@@ -16,12 +17,52 @@ namespace {
 
 constexpr char16_t kModule[] = u"mAPI";
 
-// Paths are compared in one spelling: "/" separators, "." and ".." resolved, doubled separators
-// merged, upper case, no final separator.
+// Links met on the way to a folder, at most: as many as the system itself follows.
+constexpr int kMaxLinks = 40;
+
+// The folder an absolute path leads to on this system: every link on the way resolved, a link
+// that leads nowhere yet followed to its target, and the part still to be made appended to its
+// nearest existing parent. A link to "/" or to a system folder is judged as that folder. The path
+// as it is when nothing of it can be resolved.
+QString leadsTo(const QString& path)
+{
+    QString head = path;
+    while (head.size() > 1 && head.endsWith(u'/'))
+        head.chop(1);
+    QStringList missing;
+    int links = 0;
+    while (!head.isEmpty()) {
+        const QFileInfo info(head);
+        if (info.exists()) {
+            const QString real = info.canonicalFilePath();
+            if (real.isEmpty())
+                break;
+            missing.prepend(real);
+            return QDir::cleanPath(missing.join(u'/'));
+        }
+        if (info.isSymLink()) {
+            if (++links > kMaxLinks)
+                break;
+            head = info.symLinkTarget();
+            continue;
+        }
+        const qsizetype slash = head.lastIndexOf(u'/');
+        if (slash < 0)
+            break;
+        missing.prepend(head.mid(slash + 1));
+        head = slash == 0 ? u"/"_s : head.left(slash);
+    }
+    return path;
+}
+
+// Paths are compared in one spelling: "/" separators, an absolute path as the folder it leads to,
+// "." and ".." resolved, doubled separators merged, upper case, no final separator.
 QString comparable(const QString& path)
 {
     QString text = path;
     text.replace(u'\\', u'/');
+    if (text.startsWith(u'/'))
+        text = leadsTo(text);
     text = QDir::cleanPath(text).toUpper();
     while (text.size() > 1 && text.endsWith(u'/'))
         text.chop(1);

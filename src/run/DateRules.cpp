@@ -1,5 +1,7 @@
 #include "DateRules.h"
 
+#include <QRegularExpression>
+
 #include "core/DateText.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -13,6 +15,13 @@ namespace {
 
 constexpr char16_t kModule[] = u"DateRules";
 
+const QString kFromDate = u"FromDate"_s;
+const QString kToDate = u"ToDate"_s;
+// The parts of a line about a stored value that was no date, around its name and its text.
+const QString kNoDateHead = u"Сохранённое значение "_s;
+const QString kNoDateTail = u"\" не является датой и "_s;
+const QString kReplacedBy = u"заменено значением по умолчанию "_s;
+
 // The day a stored text names; the fallback when the text names no real day, with a line that
 // says so. An empty text is no date and needs no line.
 QDate storedDate(const QString& name, const QString& text, const QDate& fallback, QStringList* replaced)
@@ -21,10 +30,8 @@ QDate storedDate(const QString& name, const QString& text, const QDate& fallback
     if (date.isValid() || text.trimmed().isEmpty())
         return date.isValid() ? date : fallback;
     if (replaced != nullptr) {
-        const QString instead = fallback.isValid() ? u"заменено значением по умолчанию "_s + core::dateText(fallback)
-                                                   : u"не используется"_s;
-        replaced->append(u"Сохранённое значение "_s + name + u" \""_s + text + u"\" не является датой и "_s + instead
-                         + u'.');
+        const QString instead = fallback.isValid() ? kReplacedBy + core::dateText(fallback) : u"не используется"_s;
+        replaced->append(kNoDateHead + name + u" \""_s + text + kNoDateTail + instead + u'.');
     }
     return fallback;
 }
@@ -40,8 +47,8 @@ DateRules::Period DateRules::atStart(const core::mFetchlingOptions& options, con
 {
     try {
         Period stored;
-        stored.from = storedDate(u"FromDate"_s, options.Get_FromDate(), today, &stored.replaced);
-        stored.to = storedDate(u"ToDate"_s, options.GetDefault_ToDate(), today, &stored.replaced);
+        stored.from = storedDate(kFromDate, options.Get_FromDate(), today, &stored.replaced);
+        stored.to = storedDate(kToDate, options.GetDefault_ToDate(), today, &stored.replaced);
         return moved(options, stored, today);
     } catch (...) {
         core::PropagateError(kModule, u"atStart");
@@ -66,6 +73,30 @@ DateRules::Period DateRules::moved(const core::mFetchlingOptions& options, const
     } catch (...) {
         core::PropagateError(kModule, u"moved");
     }
+}
+
+QStringList DateRules::standIns(const QStringList& replaced, const QDate& from, const QDate& to)
+{
+    static const QRegularExpression line(u"^"_s + QRegularExpression::escape(kNoDateHead) + u"(\\w+) \"(.*)"_s
+                                             + QRegularExpression::escape(kNoDateTail + kReplacedBy) + u"(.+)\\.$"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QStringList sentences;
+    for (const QString& text : replaced) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(1);
+        const QDate instead = core::readDate(match.captured(3));
+        // Only while that day is still the period's own: a start moved to the last end, an end
+        // moved to yesterday or a day the person chose is no stand-in.
+        const bool isFrom = name == kFromDate && instead == from;
+        const bool isTo = name == kToDate && instead == to;
+        if (isFrom || isTo)
+            sentences.append(u"Сохранённая дата "_s + (isFrom ? u"начала"_s : u"окончания"_s) + u" \""_s
+                             + match.captured(2) + u"\" не является датой, вместо неё взята текущая дата ("_s
+                             + core::dateText(instead) + u")."_s);
+    }
+    return sentences;
 }
 
 bool DateRules::keepsEndDate(const RunOutcome& outcome)

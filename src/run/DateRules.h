@@ -37,6 +37,11 @@ public:
     // The last two rules again over the dates shown, as after the options were changed.
     static Period moved(const core::mFetchlingOptions& options, const Period& shown, const QDate& today);
 
+    // For a refused period: a sentence for each stored start or end among the replaced lines (of
+    // atStart or moved, as a window hands them to its start) that was no date while the day that
+    // took its place is still the period's start or end, with the stored text and that day.
+    static QStringList standIns(const QStringList& replaced, const QDate& from, const QDate& to);
+
     // Whether the run's end date is kept for the next run: only when the run went to its end and
     // every list of its period came. After a stop (by the person, of the run or of its protocols,
     // or by a failure) or a list given up, the next run starts where this one started, so that no

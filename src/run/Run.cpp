@@ -240,40 +240,60 @@ QString Run::refusalText() const
            + u"Чтобы начать новую выгрузку, необходимо выйти из программы, и запустить её снова."_s;
 }
 
+void Run::checkStart(const RunRequest& request) const
+{
+    if (m_busy)
+        throw core::Error(kRunRefused, u"Выгрузка документов уже идёт."_s);
+    if (m_refuseNewRuns)
+        throw core::Error(kRunRefused, refusalText());
+    // The start sequence checks the period; a run is never asked for one without its days.
+    if (!request.from.isValid() || !request.to.isValid())
+        throw core::Error(kRunRefused, u"Период выгрузки не задан."_s);
+}
+
 RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations)
 {
     try {
-        if (m_busy)
-            throw core::Error(kRunRefused, u"Выгрузка документов уже идёт."_s);
-        if (m_refuseNewRuns)
-            throw core::Error(kRunRefused, refusalText());
-        // The start sequence checks the period; a run is never asked for one without its days.
-        if (!request.from.isValid() || !request.to.isValid())
-            throw core::Error(kRunRefused, u"Период выгрузки не задан."_s);
+        checkStart(request);
         // A second run into the same folder would mix its files, protocols and log with this one's.
         const UnloadFolderLock folderLock(request.unloadFolder);
-        const QScopedValueRollback<bool> busy(m_busy, true);
-
-        // The old engine goes before its listeners, and all of them before the new ones are made.
-        replaceSession();
-        m_outcome = RunOutcome{};
-        auto session = std::make_unique<Session>();
-        session->request = request;
-        session->persons = organisations.persons;
-        m_session = std::move(session);
-        try {
-            runEngine(*m_session);
-        } catch (...) {
-            if (!isMemoryFailure() || !m_session->watch)
-                throw;
-            memoryStop(*m_session);
-        }
-        collect(*m_session);
-        finish(*m_session);
-        return m_outcome;
+        return go(request, organisations);
     } catch (...) {
         core::PropagateError(kModule, u"execute");
     }
+}
+
+RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations, const UnloadFolderLock&)
+{
+    try {
+        checkStart(request);
+        return go(request, organisations);
+    } catch (...) {
+        core::PropagateError(kModule, u"execute");
+    }
+}
+
+RunOutcome Run::go(const RunRequest& request, const Organisations& organisations)
+{
+    const QScopedValueRollback<bool> busy(m_busy, true);
+
+    // The old engine goes before its listeners, and all of them before the new ones are made.
+    replaceSession();
+    m_outcome = RunOutcome{};
+    auto session = std::make_unique<Session>();
+    session->request = request;
+    session->persons = organisations.persons;
+    m_session = std::move(session);
+    try {
+        runEngine(*m_session);
+    } catch (...) {
+        if (!isMemoryFailure() || !m_session->watch)
+            throw;
+        memoryStop(*m_session);
+    }
+    collect(*m_session);
+    finish(*m_session);
+    return m_outcome;
 }
 
 void Run::runEngine(Session& session)

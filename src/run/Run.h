@@ -20,6 +20,7 @@ namespace run {
 
 class FailureWatch;
 class RunObserver;
+class UnloadFolderLock;
 
 // What a run came to.
 struct RunOutcome
@@ -68,6 +69,10 @@ public:
     // anywhere inside the run stops it as a memory failure that a queue reports does, and the run
     // still writes its protocols and tells how it ended.
     RunOutcome execute(const RunRequest& request, const Organisations& organisations);
+    // The same for a start that holds the unload folder's lock already, taken as its last check:
+    // the run does not take it again.
+    RunOutcome execute(const RunRequest& request, const Organisations& organisations,
+                       const UnloadFolderLock& folderLock);
 
     bool isBusy() const { return m_busy; }
     // The person's stop: the run ends at the next event of its engine.
@@ -111,6 +116,9 @@ private:
     struct Session;
     class Relay;
 
+    // Raises core::Error when no run may start now, or none over the request.
+    void checkStart(const RunRequest& request) const;
+    RunOutcome go(const RunRequest& request, const Organisations& organisations);
     void runEngine(Session& session);
     // The stop of a run in which an allocation failed outside the queues' own failure handling.
     void memoryStop(Session& session);

@@ -8,6 +8,7 @@
 #include "core/mOther.h"
 #include "run/DateRules.h"
 #include "run/RunObserver.h"
+#include "run/UnloadFolderLock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,14 +74,21 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
         RunRequest request = choices;
         Result result;
         result.refusal = refusalOf(request);
-        if (!result.refusal.isEmpty()) {
-            result.nextFrom = dateStep(QDate(), false);
-            return result;
+        if (result.refusal.isEmpty()) {
+            // The last check, held to the run's end however it ends: a start into the folder
+            // meanwhile, from another window or process, is refused as any other check refuses.
+            const UnloadFolderLock folderLock(request.unloadFolder, UnloadFolderLock::WhenHeld::Tell);
+            if (!folderLock.isRefused()) {
+                const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
+                result.ran = true;
+                result.exitCode = exitCode(outcome);
+                result.nextFrom = dateStep(request.to, DateRules::keepsEndDate(outcome));
+                return result;
+            }
+            result.refusal = UnloadFolderLock::refusalText(request.unloadFolder);
+            core::mOther::iMsgBox(m_services.ui, result.refusal, core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
         }
-        const RunOutcome outcome = m_run.execute(request, organisations);
-        result.ran = true;
-        result.exitCode = exitCode(outcome);
-        result.nextFrom = dateStep(request.to, DateRules::keepsEndDate(outcome));
+        result.nextFrom = dateStep(QDate(), false);
         return result;
     } catch (...) {
         core::PropagateError(kModule, u"start");
@@ -104,6 +112,7 @@ QString StartSequence::refusalOf(RunRequest& request)
 
     QString refusal;
     int style = vbOKOnly | vbInformation;
+    bool periodRefused = false;
     if (request.nodes.empty()) {
         refusal = u"Нет ни одной организации (ни одного подразделения)."_s;
     } else if (request.tickedCount() == 0) {
@@ -112,12 +121,19 @@ QString StartSequence::refusalOf(RunRequest& request)
         refusal = u"Период выгрузки задан неверно: с "_s + core::dateText(request.from) + u" по "_s
                   + core::dateText(request.to) + u'.';
         style = vbOKOnly | vbExclamation;
+        periodRefused = true;
     } else if (request.from > request.to) {
         // Such a period lists nothing, and its run would still report an unloading done.
         refusal = u"Период выгрузки задан неверно: дата начала ("_s + core::dateText(request.from)
                   + u") позже даты окончания ("_s + core::dateText(request.to) + u")."_s + kCrLf
                   + u"Укажите период, который начинается не позже, чем заканчивается."_s;
         style = vbOKOnly | vbExclamation;
+        periodRefused = true;
+    }
+    // A period refused over a date that was never stored names the stored text it stands in for.
+    if (periodRefused) {
+        for (const QString& sentence : DateRules::standIns(request.notes, request.from, request.to))
+            refusal += kCrLf + sentence;
     }
     if (!refusal.isEmpty())
         core::mOther::iMsgBox(ui, refusal, style);

@@ -52,9 +52,10 @@ public:
     bool refusesNewRuns() const { return m_run.refusesNewRuns(); }
     // Shows why no new run can start and takes the date step without keeping an end date.
     Result refuse();
-    // The whole start over the choices: the unload folder, the tree and the period are checked in
-    // this order and a refusal is shown through the ui; then the run goes to its end, and the
-    // date step keeps its end date only after a run that went to its end with every list.
+    // The whole start over the choices: the unload folder, the tree, the period and the folder's
+    // lock (another run unloading into it) are checked in this order and a refusal is shown
+    // through the ui; then the run goes to its end, holding the lock, and the date step keeps its
+    // end date only after a run that went to its end with every list.
     // Raises core::Error for a failure of the run itself; the date step is then not taken.
     Result start(const RunRequest& choices, const Organisations& organisations);
 

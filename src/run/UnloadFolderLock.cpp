@@ -31,7 +31,7 @@ bool sameFile(int descriptor, const QByteArray& name)
 
 } // namespace
 
-UnloadFolderLock::UnloadFolderLock(const QString& folder)
+UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
 {
     if (folder.isEmpty())
         return;
@@ -58,6 +58,10 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder)
             return;
         }
         ::close(descriptor);
+    }
+    if (whenHeld == WhenHeld::Tell) {
+        m_refused = true;
+        return;
     }
     throw core::Error(kRefusedNumber, refusalText(folder));
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,8 @@ TEST(FolderChecksLinux, TheRootAndItsSystemFoldersAreRefusedForEveryUser)
         {u"/tmp/"_s, false, false},
         {u"/tmp/out/"_s, false, false},
         {u"/dev/shm/"_s, true, true},
+        {u"/lost+found/"_s, true, true},
+        {u"/lost+found/out/"_s, true, true},
         {u"/data/edi/"_s, false, false},
         {u"/mnt/../var/x/"_s, true, true},
         {u"/srv/edi/../../"_s, true, true},
@@ -224,6 +227,66 @@ TEST(FolderChecksLinux, TheRootAndItsSystemFoldersAreRefusedForEveryUser)
         EXPECT_EQ(asIvan.IsFolderBanned(c.path), c.bannedForIvan);
         EXPECT_EQ(asRoot.IsFolderBanned(c.path), c.bannedForRoot);
     }
+}
+
+// A link is judged by the folder it leads to, with the same rules: a link to "/" or to a system
+// folder is that folder, and so is a folder still to be made below one; a link to a drive below
+// /mnt or /srv, or to a folder below /tmp, is accepted as that folder is.
+TEST(FolderChecksLinux, ALinkIsJudgedByTheFolderItLeadsTo)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString base = temp.path();
+    const auto at = [&base](const char16_t* name) -> QString { return base + u'/' + QString::fromUtf16(name); };
+    const struct
+    {
+        const char16_t* name;
+        QString target;
+    } links[] = {
+        {u"root", u"/"_s},
+        {u"var", u"/var"_s},
+        {u"etc", u"/etc"_s},
+        {u"tmp", u"/tmp"_s},
+        {u"up", u"../../../../../../../../.."_s},    // relative, to "/"
+        {u"chain", base + u"/root"_s},               // a link to a link
+        {u"new-in-etc", u"/etc/n7-fetchling-new"_s}, // leads to what is not there yet
+        {u"new-home", u"/home/ivan/out"_s},
+        {u"loop", base + u"/loop"_s},
+    };
+    for (const auto& link : links)
+        ASSERT_TRUE(QFile::link(link.target, at(link.name))) << QString::fromUtf16(link.name).toStdString();
+    ASSERT_TRUE(QDir().mkpath(at(u"plain")));
+
+    const LinuxSpecialFolders ivan(u"/home/ivan"_s, QString());
+    const core::mAPI api(ivan);
+    expectCases(api, {
+                         {at(u"root"), true, false},
+                         {at(u"root/"), true, false},
+                         {at(u"root/srv/"), true, false},
+                         {at(u"root/mnt/"), true, false},
+                         {at(u"root/lost+found/"), true, false},
+                         {at(u"root/usr/share/n7/"), true, false},
+                         {at(u"var/"), true, false},
+                         {at(u"var/new/deeper/"), true, false},
+                         {at(u"etc/x/"), true, false},
+                         {at(u"up/"), true, false},
+                         {at(u"up/var/"), true, false},
+                         {at(u"chain/"), true, false},
+                         {at(u"chain/etc/x/"), true, false},
+                         {at(u"new-in-etc/"), true, false},
+                         {at(u"new-in-etc/deeper/"), true, false},
+                         {at(u"plain/../root/var/"), true, false},
+                         {at(u"new-home/"), false, true},
+                         {at(u"root/home/ivan/out/"), false, true},
+                         {at(u"root/srv/edi/"), false, false},
+                         {at(u"root/mnt/usb/"), false, false},
+                         {at(u"root/media/ivan/disk/"), false, false},
+                         {at(u"root/tmp/out/"), false, false},
+                         {at(u"tmp/out/"), false, false},
+                         {at(u"plain/"), false, false},
+                         {at(u"plain/new/"), false, false},
+                         {at(u"loop/"), false, false}, // leads nowhere: it cannot be made either
+                     });
 }
 
 TEST(FolderChecksWindows, ProfileDirectlyOnTheDriveDoesNotBanTheDrive)

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,10 @@ TEST_F(UnloadFolderTest, EachCheckRefusesWithItsMessage)
     QFile plain(dir.filePath(u"plain"_s));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
+    // Links that lead into system folders, the second to one still to be made.
+    ASSERT_TRUE(QFile::link(u"/"_s, dir.filePath(u"to-root"_s)));
+    ASSERT_TRUE(QFile::link(u"/var"_s, dir.filePath(u"to-var"_s)));
+    ASSERT_TRUE(QFile::link(u"/etc/n7-fetchling-out"_s, dir.filePath(u"to-new-in-etc"_s)));
     const QString banned = u"В системные папки выгрузка запрещена.\r\nУкажите другую папку для выгрузки."_s;
     struct Case
     {
@@ -203,6 +208,12 @@ TEST_F(UnloadFolderTest, EachCheckRefusesWithItsMessage)
         {u"/var/lib/n7-out"_s, banned, vbOKOnly | vbExclamation},
         {u"/usr/share/n7-out/"_s, banned, vbOKOnly | vbExclamation},
         {dir.filePath(u"users/other/out"_s), banned, vbOKOnly | vbExclamation},
+        {dir.filePath(u"to-root"_s), banned, vbOKOnly | vbExclamation},
+        {dir.filePath(u"to-root/srv"_s), banned, vbOKOnly | vbExclamation},
+        {dir.filePath(u"to-var/"_s), banned, vbOKOnly | vbExclamation},
+        {dir.filePath(u"to-var/n7-fetchling-out"_s), banned, vbOKOnly | vbExclamation},
+        {dir.filePath(u"to-new-in-etc"_s), banned, vbOKOnly | vbExclamation},
+        {u"/lost+found/n7-fetchling-out"_s, banned, vbOKOnly | vbExclamation},
         {dir.filePath(u"plain/out"_s),
          u"Не удалось создать папку \""_s + dir.filePath(u"plain/out/"_s) + u"\" для сохранения файлов Диадок."_s,
          vbOKOnly | vbExclamation},
@@ -224,6 +235,8 @@ TEST_F(UnloadFolderTest, EachCheckRefusesWithItsMessage)
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_FALSE(QDir(u"С:"_s).exists()) << "nothing is made below the working folder";
     EXPECT_FALSE(QDir(u"data"_s).exists());
+    for (const auto* made : {u"/var/n7-fetchling-out", u"/etc/n7-fetchling-out", u"/lost+found/n7-fetchling-out"})
+        EXPECT_FALSE(QFileInfo::exists(QString::fromUtf16(made))) << "nothing is made in a system folder";
 }
 
 TEST_F(UnloadFolderTest, AFolderThatStandsAndTakesFilesPassesNormalised)

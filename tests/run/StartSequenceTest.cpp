@@ -7,10 +7,12 @@
 
 #include "FailureMessages.h"
 #include "RunFixture.h"
+#include "core/ApplicationTitle.h"
 #include "core/MsgBox.h"
 #include "run/RunObserver.h"
 #include "run/SignIn.h"
 #include "run/StartSequence.h"
+#include "run/UnloadFolderLock.h"
 
 using namespace Qt::StringLiterals;
 using namespace core::msgbox;
@@ -134,6 +136,141 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
     EXPECT_TRUE(text.contains(u"Сохранённое значение ToDate \"99.99.9999\" не является датой и заменено значением "
                               u"по умолчанию 15.01.2025."_s))
         << text.left(400).toStdString();
+}
+
+// A start into a folder that another run unloads into is refused as the other start checks
+// refuse: in a window, the warning box with the application's title and the refusal alone, no
+// error; the start takes the folder before its run and lets it go however it ends.
+TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck)
+{
+    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const auto choices = [&] {
+        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
+    };
+    const QString refusal = run::UnloadFolderLock::refusalText(out());
+    {
+        const run::UnloadFolderLock anotherRun(out());
+        ASSERT_TRUE(anotherRun.isHeld());
+        ui.unattended = false;
+        ui.errorDialogInstalled = true;
+        ui.expectBox(vbOK);
+        run::StartSequence start(services, observer);
+        const auto result = start.start(choices(), signedIn.organisations);
+        EXPECT_FALSE(result.ran);
+        EXPECT_EQ(result.exitCode, run::StartSequence::kExitRefused);
+        EXPECT_EQ(result.refusal, refusal);
+        ASSERT_EQ(ui.boxes.size(), 1U);
+        EXPECT_EQ(ui.boxes.front().prompt, refusal);
+        EXPECT_EQ(ui.boxes.front().style, vbOKOnly | vbExclamation);
+        EXPECT_EQ(ui.boxes.front().title, QString::fromUtf16(core::kApplicationTitle));
+        EXPECT_TRUE(ui.errorDialogCalls.empty());
+        EXPECT_TRUE(ui.allScriptedAnswersUsed());
+        EXPECT_EQ(start.run().engine(), nullptr) << "the refused start made no run";
+    }
+
+    // Unattended, a second start while the first one's run goes on.
+    ui.unattended = true;
+    ui.boxes.clear();
+    run::RunObserver quiet;
+    run::StartSequence second(services, quiet);
+    run::StartSequence::Result during;
+    HookedObserver hooked;
+    bool tried = false;
+    hooked.onTasks = [&](const run::TaskCounts&) {
+        if (!tried) {
+            tried = true;
+            during = second.start(choices(), signedIn.organisations);
+        }
+    };
+    run::StartSequence first(services, hooked);
+    const auto ran = first.start(choices(), signedIn.organisations);
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(ran.ran);
+    EXPECT_FALSE(during.ran);
+    EXPECT_EQ(during.exitCode, run::StartSequence::kExitRefused);
+    EXPECT_EQ(during.refusal, refusal);
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+    EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
+
+    const auto after = second.start(choices(), signedIn.organisations);
+    EXPECT_TRUE(after.ran) << after.refusal.toStdString();
+}
+
+// A period refused over a stored date that was no date names that stored text and the day that
+// took its place; one whose refused day is not such a stand-in says nothing more. A period that
+// passes goes, and its run log names the stored text.
+TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
+{
+    const QString reversed = u"Период выгрузки задан неверно: дата начала (%1) позже даты окончания (%2).\r\n"
+                             u"Укажите период, который начинается не позже, чем заканчивается."_s;
+    const QString startInstead = u"Сохранённая дата начала \"%1\" не является датой, вместо неё взята текущая дата "
+                                 u"(15.01.2025)."_s;
+    const QString endInstead = u"Сохранённая дата окончания \"%1\" не является датой, вместо неё взята текущая дата "
+                               u"(15.01.2025)."_s;
+    struct Case
+    {
+        const char* name;
+        QString fromDate;
+        QString toDate;
+        int beginMove;
+        int endYesterday;
+        QString refusal; // empty: the run goes
+        QString logLine;
+    } cases[] = {
+        {"a start that is no day",
+         u"31.02.2023"_s,
+         u"31.12.2024"_s,
+         0,
+         0,
+         reversed.arg(u"15.01.2025"_s, u"31.12.2024"_s) + u"\r\n"_s + startInstead.arg(u"31.02.2023"_s),
+         {}},
+        {"an end that is no day",
+         u"01.02.2025"_s,
+         u"99.99.9999"_s,
+         0,
+         0,
+         reversed.arg(u"01.02.2025"_s, u"15.01.2025"_s) + u"\r\n"_s + endInstead.arg(u"99.99.9999"_s),
+         {}},
+        {"real dates", u"01.02.2024"_s, u"31.01.2024"_s, 0, 0, reversed.arg(u"01.02.2024"_s, u"31.01.2024"_s), {}},
+        // The start moved to the last end, the end to yesterday: the refused days are not the stand-ins.
+        {"the start moved", u"31.02.2023"_s, u"31.12.2024"_s, 1, 0, reversed.arg(u"10.01.2025"_s, u"31.12.2024"_s), {}},
+        {"the end moved", u"01.02.2025"_s, u"x"_s, 0, 1, reversed.arg(u"01.02.2025"_s, u"14.01.2025"_s), {}},
+        {"a start that is no day before a later end",
+         u"31.02.2023"_s,
+         u"31.12.2025"_s,
+         0,
+         0,
+         {},
+         u"Сохранённое значение FromDate \"31.02.2023\" не является датой и заменено значением по умолчанию "
+         u"15.01.2025."_s},
+    };
+    options.Set_CreateLogFile(1);
+    options.Set_LastDateEnd(u"10.01.2025"_s);
+    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        options.Set_FromDate(c.fromDate);
+        options.Set_ToDate(c.toDate);
+        options.Set_DateBeginMove(c.beginMove);
+        options.Set_DateEndYesterday(c.endYesterday);
+        run::StartSequence start(services, observer);
+        const auto result =
+            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
+                        signedIn.organisations);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(result.ran, c.refusal.isEmpty());
+        if (!c.refusal.isEmpty()) {
+            ASSERT_FALSE(ui.boxes.empty());
+            EXPECT_EQ(ui.boxes.front().prompt, c.refusal);
+            continue;
+        }
+        QFile file(log.logFileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.logFileName().toStdString();
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        const QString text = utf16.decode(file.readAll());
+        EXPECT_TRUE(text.contains(c.logLine)) << text.left(400).toStdString();
+    }
 }
 
 } // namespace

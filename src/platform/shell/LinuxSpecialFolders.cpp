@@ -43,8 +43,9 @@ QString LinuxSpecialFolders::folderPath(int csidl) const
 QStringList LinuxSpecialFolders::otherSystemFolders() const
 {
     // /home and /root hold the users' profiles: the own profile is allowed before these are asked.
-    return {u"/bin"_s,   u"/boot"_s, u"/dev"_s,  u"/etc"_s, u"/home"_s, u"/lib"_s, u"/lib32"_s,
-            u"/lib64"_s, u"/proc"_s, u"/root"_s, u"/run"_s, u"/sbin"_s, u"/sys"_s, u"/var"_s};
+    // /lost+found is the file system's own: what its check recovers lands there.
+    return {u"/bin"_s,        u"/boot"_s, u"/dev"_s,  u"/etc"_s, u"/home"_s, u"/lib"_s, u"/lib32"_s, u"/lib64"_s,
+            u"/lost+found"_s, u"/proc"_s, u"/root"_s, u"/run"_s, u"/sbin"_s, u"/sys"_s, u"/var"_s};
 }
 
 QStringList LinuxSpecialFolders::systemRoots() const
