@@ -18,7 +18,8 @@ struct ApplicationOptions
     QString version = QStringLiteral("16.0");
     // Sheets in a workbook made by Workbooks.Add.
     int sheetsInNewWorkbook = 1;
-    // Where saves are rendered before they are copied to their file; the system's temp folder when empty.
+    // Where rows beyond memory spill, and saves to a device are rendered (other saves render beside
+    // their file); the system's temp folder when empty.
     QString tempPath;
     // How a visible application shows a workbook file to the user; nothing is shown when unset.
     std::function<void(const QString& filePath)> showFile;

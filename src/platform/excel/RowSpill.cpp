@@ -301,6 +301,10 @@ bool RowSpill::put(int row, const SheetRow& data)
         return false;
     if (!m_file) {
         const ScratchSpace scratch(m_folder);
+        if (scratch.folder().isEmpty()) {
+            m_failed = true;
+            return false;
+        }
         scratch.removeLeftovers();
         m_file = std::make_unique<QTemporaryFile>(scratch.nameTemplate(u"rows"));
         if (!m_file->open()) {

@@ -26,21 +26,26 @@ bool isGone(qint64 pid)
 
 } // namespace
 
-ScratchSpace::ScratchSpace(const QString& folder)
+ScratchSpace::ScratchSpace(const QString& folder, Names names)
     : m_folder(folder.isEmpty() ? QDir::tempPath() : folder)
+    , m_names(names)
 {
+}
+
+QString ScratchSpace::prefix() const
+{
+    return (m_names == Names::Hidden ? u"."_s : QString()) + QString::fromUtf16(kPrefix);
 }
 
 QString ScratchSpace::nameTemplate(QStringView kind) const
 {
-    return QDir(m_folder).filePath(QString::fromUtf16(kPrefix) + kind + u'-' + QString::number(::getpid())
-                                   + u"-XXXXXX"_s);
+    return QDir(m_folder).filePath(prefix() + kind + u'-' + QString::number(::getpid()) + u"-XXXXXX"_s);
 }
 
 qint64 ScratchSpace::ownerOf(const QString& name)
 {
-    // fetchling-<kind>-<pid>-<random>
-    const QStringList parts = name.split(u'-');
+    // [.]fetchling-<kind>-<pid>-<random>
+    const QStringList parts = (name.startsWith(u'.') ? name.mid(1) : name).split(u'-');
     if (parts.size() != 4 || QString(parts[0] + u'-') != QStringView(kPrefix) || parts[1].isEmpty()
         || parts[3].isEmpty())
         return 0;
@@ -51,9 +56,11 @@ qint64 ScratchSpace::ownerOf(const QString& name)
 
 void ScratchSpace::removeLeftovers() const
 {
+    if (m_folder.isEmpty())
+        return;
     const QDir folder(m_folder);
-    const QFileInfoList entries = folder.entryInfoList({QString::fromUtf16(kPrefix) + u'*'},
-                                                       QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        folder.entryInfoList({prefix() + u'*'}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const qint64 owner = ownerOf(entry.fileName());
         // Only this user's own: in a shared temporary folder another user's entry may be a link

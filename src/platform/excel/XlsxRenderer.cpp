@@ -25,6 +25,7 @@
 #include "Sheets.h"
 #include "Workbook.h"
 #include "Worksheet.h"
+#include "XlConstants.h"
 #include "XlsxPackageLinks.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
@@ -42,6 +43,9 @@ namespace {
 constexpr lxw_color_t kHyperlinkColour = 0x0563C1;
 // Excel's limit on one text inside a formula.
 constexpr qsizetype kMaxFormulaTextLength = 255;
+// A character named in a text, "_xHHHH_", and what writing a literal one as "_x005F_xHHHH_" adds.
+constexpr qsizetype kEscapeLength = 7;
+constexpr qsizetype kEscapeGrowth = 6;
 
 [[noreturn]] void raiseDiskFull()
 {
@@ -136,33 +140,66 @@ bool isHexDigit(QChar c)
 
 // A workbook's text holds a character as "_xHHHH_" (libxlsxwriter writes control characters so):
 // a text that itself holds such a sequence gets its "_" written as "_x005F_", or a reader would
-// show the character the sequence names instead of the sequence.
-QString withLiteralEscapes(const QString& text)
+// show the character the sequence names instead of the sequence. Where such sequences start.
+std::vector<qsizetype> literalEscapes(QStringView text)
 {
-    qsizetype at = text.indexOf(u"_x"_s);
-    if (at < 0)
-        return text;
-    QString result;
-    qsizetype copied = 0;
-    for (; at >= 0; at = text.indexOf(u"_x"_s, at + 1)) {
-        if (at + 6 >= text.size() || text.at(at + 6) != u'_')
+    std::vector<qsizetype> starts;
+    for (qsizetype at = text.indexOf(u"_x"_s); at >= 0; at = text.indexOf(u"_x"_s, at + 1)) {
+        if (at + kEscapeLength - 1 >= text.size() || text.at(at + kEscapeLength - 1) != u'_')
             continue;
-        const QStringView digits = QStringView(text).sliced(at + 2, 4);
-        if (!std::all_of(digits.begin(), digits.end(), isHexDigit))
-            continue;
-        result += QStringView(text).sliced(copied, at - copied);
-        result += u"_x005F"_s;
-        copied = at;
+        const QStringView digits = text.sliced(at + 2, 4);
+        if (std::all_of(digits.begin(), digits.end(), isHexDigit))
+            starts.push_back(at);
     }
-    result += QStringView(text).sliced(copied);
-    return result;
+    return starts;
+}
+
+// How much of a text a cell takes once its literal escapes are written out: libxlsxwriter refuses
+// a text longer than a cell holds, and with it the whole workbook. The cut never falls inside an
+// escape-like sequence, which would show half of it, nor between the halves of a surrogate pair.
+qsizetype keptLength(QStringView text, const std::vector<qsizetype>& escapes)
+{
+    const auto grown = [](std::size_t escaped) { return qsizetype(escaped) * kEscapeGrowth; };
+    if (text.size() + grown(escapes.size()) <= kMaxTextLength)
+        return text.size();
+    qsizetype fitting = 0;
+    std::size_t started = 0;  // escapes starting before the cut
+    std::size_t complete = 0; // escapes wholly before it
+    for (qsizetype cut = 1; cut <= text.size(); ++cut) {
+        while (started < escapes.size() && escapes[started] < cut)
+            ++started;
+        while (complete < escapes.size() && escapes[complete] + kEscapeLength <= cut)
+            ++complete;
+        if (cut + grown(complete) > kMaxTextLength)
+            break;
+        const bool inPair = cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate();
+        if (started == complete && !inPair)
+            fitting = cut;
+    }
+    return fitting;
 }
 
 // A text as a cell can hold it: libxlsxwriter takes a zero-terminated text, so a NUL would cut the
 // cell short, and other control characters are no text a reader expects to see.
 QByteArray cellText(const QString& text)
 {
-    return withLiteralEscapes(core::PrintableText::cleaned(text)).toUtf8();
+    const QString printable = core::PrintableText::cleaned(text);
+    const std::vector<qsizetype> escapes = literalEscapes(printable);
+    const QStringView kept = QStringView(printable).first(keptLength(printable, escapes));
+    if (escapes.empty())
+        return kept.toUtf8();
+    QString result;
+    result.reserve(kept.size() + qsizetype(escapes.size()) * kEscapeGrowth);
+    qsizetype copied = 0;
+    for (const qsizetype at : escapes) {
+        if (at + kEscapeLength > kept.size())
+            break;
+        result += kept.sliced(copied, at - copied);
+        result += u"_x005F"_s;
+        copied = at;
+    }
+    result += kept.sliced(copied);
+    return result.toUtf8();
 }
 
 QString quotedFormulaText(const QString& text)
@@ -312,6 +349,8 @@ private:
             m_columns.push_back(cell.first);
         for (const auto& cellFormat : data.cellFormats)
             m_columns.push_back(cellFormat.first);
+        for (const auto& link : data.links)
+            m_columns.push_back(link.first);
         if (rowLayer)
             m_columns.insert(m_columns.end(), m_formattedColumns.begin(), m_formattedColumns.end());
         std::sort(m_columns.begin(), m_columns.end());
@@ -325,6 +364,11 @@ private:
             const CellFormat format = resolveFormat(columnLayer, rowLayer, cellLayer);
             const CellValue* value = SheetRow::find(data.cells, column);
             const lxw_col_t columnIndex = static_cast<lxw_col_t>(column - 1);
+            // A link stays on a cell emptied after it was given one, as the model keeps it.
+            if (const QString* link = SheetRow::find(data.links, column)) {
+                writeLinkedCell(row, column, value ? *value : CellValue{}, format, *link);
+                continue;
+            }
             if (!value || std::holds_alternative<Empty>(*value)) {
                 // An empty cell shows its row's format, or else its column's: write it only when it differs.
                 const CellFormat shown =
@@ -333,10 +377,7 @@ private:
                     check(worksheet_write_blank(m_target, rowIndex, columnIndex, m_formats.get(column, format)));
                 continue;
             }
-            if (const QString* link = SheetRow::find(data.links, column))
-                writeLinkedCell(row, column, *value, format, *link);
-            else
-                writeValue(row, column, *value, format);
+            writeValue(row, column, *value, format);
         }
     }
 
@@ -385,10 +426,15 @@ private:
         const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
         const lxw_col_t c = static_cast<lxw_col_t>(column - 1);
         const QString text = core::PrintableText::cleaned(displayText(value));
+        const bool empty = std::holds_alternative<Empty>(value);
         if (m_ownLinks && m_links < LXW_MAX_NUMBER_URLS) {
             m_ownLinks->add(row, column, address);
             ++m_links;
-            writeValue(row, column, value, format);
+            // The blank cell libxlsxwriter writes under a link without a text.
+            if (empty)
+                check(worksheet_write_blank(m_target, r, c, m_formats.get(column, format)));
+            else
+                writeValue(row, column, value, format);
             return;
         }
         if (!m_ownLinks && m_links < LXW_MAX_NUMBER_URLS) {
@@ -405,7 +451,11 @@ private:
                 throw std::bad_alloc();
         }
         // Past the sheet's link limit (or refused as a link): a HYPERLINK formula still opens the
-        // address; texts too long for a formula leave the plain value.
+        // address; texts too long for a formula leave the plain value, and an empty cell stays empty.
+        if (empty) {
+            check(worksheet_write_blank(m_target, r, c, m_formats.get(column, format)));
+            return;
+        }
         if (const QString target = core::LinkAddress::encoded(address);
             target.size() <= kMaxFormulaTextLength && text.size() <= kMaxFormulaTextLength) {
             const QString formula =
@@ -472,12 +522,22 @@ XlsxRenderer::XlsxRenderer(Workbook& workbook, int ownLinksFrom)
 
 void XlsxRenderer::save(const QString& fileName) const
 {
-    const ScratchSpace scratch(m_workbook.Application().options().tempPath);
-    scratch.removeLeftovers();
+    // The rendering goes beside the file it becomes: a folder that takes the file takes its scratch
+    // too, whatever the temporary folder allows. A device is written in place; its folder is no
+    // place for scratch.
+    const QFileInfo target(fileName);
+    const bool device = target.exists() && !target.isFile() && !target.isDir();
+    const ScratchSpace temporary(m_workbook.Application().options().tempPath);
+    temporary.removeLeftovers();
+    const ScratchSpace scratch = device ? temporary : ScratchSpace(target.absolutePath(), ScratchSpace::Names::Hidden);
+    if (!device)
+        scratch.removeLeftovers();
+    if (scratch.folder().isEmpty())
+        raiseWriteFailure(fileName, ENOENT, core::systemErrorText(ENOENT));
     errno = 0;
     QTemporaryDir folder(scratch.nameTemplate(u"xlsx"));
     if (!folder.isValid())
-        raiseWriteFailure(scratch.folder(), errno, folder.errorString());
+        raiseWriteFailure(device ? scratch.folder() : fileName, errno, folder.errorString());
     const QString rendered = folder.filePath(u"workbook.xlsx"_s);
     render(rendered, folder.path());
     copyFile(rendered, fileName);
@@ -519,12 +579,15 @@ void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
         std::unique_ptr<SheetLinks> links;
         if (sheet.hyperlinkCount() >= m_ownLinksFrom && sheet.unusualHyperlinkCount() == 0) {
             links = std::make_unique<SheetLinks>(tempFolder, index);
-            ownLinks.push_back(links.get());
         }
         SheetWriter(sheet, written, formats, links.get()).write();
         if (links) {
             links->finish();
-            keptLinks.push_back(std::move(links));
+            // A <hyperlinks> element without a link is no valid sheet.
+            if (links->count() > 0) {
+                ownLinks.push_back(links.get());
+                keptLinks.push_back(std::move(links));
+            }
         }
     }
 

@@ -21,8 +21,9 @@ public:
     // `ownLinksFrom` other than the default is for comparing the two ways of writing links.
     explicit XlsxRenderer(Workbook& workbook, int ownLinksFrom = kOwnLinksFrom);
 
-    // Renders into a temporary folder, then copies the result into the file, replacing it only
-    // once the copy is complete. A full disk raises "Disk full".
+    // Renders into a hidden scratch folder beside the file (in the temporary folder for a device),
+    // removed on every way out, then copies the result into the file, replacing it only once the
+    // copy is complete. A full disk raises "Disk full".
     void save(const QString& fileName) const;
     // Renders straight into the path.
     void render(const QString& path, const QString& tempFolder) const;

@@ -55,7 +55,7 @@ public:
 
     bool has(const char* name) const { return zip_name_locate(m_zip, name, 0) >= 0; }
 
-    pugi::xml_document xml(const QString& name) const
+    QByteArray bytes(const QString& name) const
     {
         const QByteArray entry = name.toUtf8();
         zip_stat_t stat;
@@ -66,6 +66,13 @@ public:
         if (!file || zip_fread(file, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
             throw std::runtime_error("cannot read " + entry.toStdString());
         zip_fclose(file);
+        return bytes;
+    }
+
+    pugi::xml_document xml(const QString& name) const
+    {
+        const QByteArray bytes = this->bytes(name);
+        const QByteArray entry = name.toUtf8();
         pugi::xml_document document;
         if (!document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
             throw std::runtime_error("bad xml in " + entry.toStdString());
@@ -90,6 +97,12 @@ const XlsxSheet& XlsxBook::sheet(const QString& name) const
 const XlsxStyle& XlsxBook::styleOf(const XlsxSheet& s, const QString& cell) const
 {
     return styles.at(static_cast<size_t>(s.cells.at(cell).style));
+}
+
+QByteArray readXlsxPart(const QString& fileName, const QString& part)
+{
+    const Archive archive(fileName);
+    return archive.has(part.toUtf8().constData()) ? archive.bytes(part) : QByteArray();
 }
 
 XlsxBook readXlsx(const QString& fileName)

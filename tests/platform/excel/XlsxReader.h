@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace test {
@@ -60,5 +61,7 @@ struct XlsxBook
 
 // Raises std::runtime_error when the file is not a readable workbook.
 XlsxBook readXlsx(const QString& fileName);
+// The bytes of one part of the package as written; empty when there is no such part.
+QByteArray readXlsxPart(const QString& fileName, const QString& part);
 
 } // namespace test
