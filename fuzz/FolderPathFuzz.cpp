@@ -208,6 +208,9 @@ void checkCleaning(const NameCleaning& cleaning, const QString& text, const QStr
     checkName(NameCleaning::TrimNegligible(text), u"TrimNegligible"_s);
     checkName(NameCleaning::TrimNegligible(cleaning.ExcludeNegligible(text)), u"ExcludeNegligible"_s);
     checkName(NameCleaning::closeLevel(NameCleaning::cleanElement(text)), u"cleanElement"_s);
+    // A cut keeps at least one character of a text, however long its first letter with its marks.
+    if (!text.isEmpty() && NameCleaning::cutToByteBudget(text, NameCleaning::kMaxNameBytes).isEmpty())
+        fault(u"cutToByteBudget emptied a text"_s, text);
     const QString fitted = NameCleaning::fitFolderName(NameCleaning::TrimNegligible(text), suffix);
     checkName(fitted, u"fitFolderName"_s);
     if (NameCleaning::utf8Size(suffix) < NameCleaning::kMaxNameBytes && !fitted.endsWith(suffix))

@@ -138,12 +138,32 @@ QString NameCleaning::cutToByteBudget(const QString& text, qsizetype budget)
     qsizetype bytes = 0;
     for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
         const qsizetype piece = utf8Size(QStringView(text).sliced(end, next - end));
-        if (bytes + piece > budget)
+        if (bytes + piece > budget) {
+            // A letter whose marks alone pass the budget could never stand whole: dropping it
+            // could leave nothing of a name, so it is cut inside, between two characters.
+            if (piece > budget)
+                end = cutInside(text, end, next, budget - bytes);
             break;
+        }
         bytes += piece;
         end = next;
     }
     return text.left(end);
+}
+
+qsizetype NameCleaning::cutInside(const QString& text, qsizetype begin, qsizetype end, qsizetype budget)
+{
+    qsizetype bytes = 0;
+    while (begin < end) {
+        // A surrogate pair is one character.
+        const qsizetype length =
+            text.at(begin).isHighSurrogate() && begin + 1 < end && text.at(begin + 1).isLowSurrogate() ? 2 : 1;
+        bytes += utf8Size(QStringView(text).sliced(begin, length));
+        if (bytes > budget)
+            break;
+        begin += length;
+    }
+    return begin;
 }
 
 QString NameCleaning::fitFolderName(const QString& name, const QString& suffix)

@@ -32,7 +32,8 @@ public:
     // "/", "\" and control characters become "_", so that no element adds a level of its own.
     static QString cleanElement(QString text);
     // The longest start of the text whose UTF-8 takes at most budget bytes, cut between two
-    // characters (a letter keeps its combining marks).
+    // characters (a letter keeps its combining marks, unless they alone pass the budget: then the
+    // letter is cut between two of its characters, so that a text never ends up empty for it).
     static QString cutToByteBudget(const QString& text, qsizetype budget);
     // The name cut so that it and the suffix (" ~e41b") together take at most kMaxNameBytes
     // bytes, followed by the whole suffix.
@@ -43,6 +44,9 @@ public:
     static qsizetype utf8Size(QStringView text);
 
 private:
+    // Where the characters from begin to end, a surrogate pair counted as one, pass budget bytes.
+    static qsizetype cutInside(const QString& text, qsizetype begin, qsizetype end, qsizetype budget);
+
     const platform::family::GlobalUtility& m_utility;
 };
 

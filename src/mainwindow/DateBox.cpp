@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QToolTip>
 
@@ -22,6 +23,15 @@ bool isSeparator(QChar c)
     return c == u'.' || c == u',' || c == u'/' || c == u'-';
 }
 
+// The text typed so far can still grow into a whole date: up to eight digits, or a day and a
+// month of one or two digits and a year of up to four, separated by dots.
+bool mayBecomeWhole(const QString& typed)
+{
+    static const QRegularExpression kBeginning(
+        QRegularExpression::anchoredPattern(uR"(\d{0,8}|\d{1,2}\.(\d{1,2}(\.\d{0,4})?)?)"_s));
+    return kBeginning.match(typed).hasMatch();
+}
+
 } // namespace
 
 DateBox::DateBox(QWidget* parent)
@@ -29,7 +39,7 @@ DateBox::DateBox(QWidget* parent)
 {
     // The mark of a refusal stays until the box takes another date.
     connect(this, &QDateEdit::dateChanged, this, [this](QDate changed) {
-        if (!typingWhole() && changed != m_before)
+        if (!(typingWhole() && m_overWholeText) && changed != m_before)
             clearRefusal();
     });
 }
@@ -76,21 +86,18 @@ void DateBox::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
     const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
-    if (plain && text.size() == 1) {
-        const QChar c = text.at(0);
-        // A digit over the whole selected text begins a whole date.
-        if (!typingWhole() && c.isDigit() && wholeTextSelected()) {
-            clearRefusal();
-            m_before = date();
-            m_typed = u""_s;
-        }
-        if (typingWhole() && (c.isDigit() || isSeparator(c))) {
+    const QChar c = plain && text.size() == 1 ? text.at(0) : QChar();
+    if (c.isDigit() || (typingWhole() && isSeparator(c))) {
+        if (!typingWhole())
+            beginTyped(wholeTextSelected());
+        if (m_overWholeText)
             type(c);
-            event->accept();
-            return;
-        }
+        else
+            typeIntoParts(event, c);
+        event->accept();
+        return;
     }
-    if (typingWhole()) {
+    if (typingWhole() && m_overWholeText) {
         switch (event->key()) {
         case Qt::Key_Backspace:
             m_typed.chop(1);
@@ -113,21 +120,40 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
+    // Any other key ends the typing: what follows is a new start.
+    endTyped();
     QDateEdit::keyPressEvent(event);
+}
+
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    endTyped();
+    QDateEdit::focusInEvent(event);
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
-    if (typingWhole())
+    if (typingWhole() && m_overWholeText)
         commitTyped();
+    endTyped();
     QDateEdit::focusOutEvent(event);
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event)
 {
-    if (typingWhole())
+    if (typingWhole() && m_overWholeText)
         commitTyped();
+    endTyped();
     QDateEdit::mousePressEvent(event);
+}
+
+void DateBox::beginTyped(bool overWholeText)
+{
+    clearRefusal();
+    m_before = date();
+    m_typed = u""_s;
+    m_overWholeText = overWholeText;
+    m_movedOn = false;
 }
 
 void DateBox::type(QChar c)
@@ -138,6 +164,31 @@ void DateBox::type(QChar c)
     showTyped();
     if (typedComplete())
         commitTyped();
+}
+
+void DateBox::typeIntoParts(QKeyEvent* event, QChar c)
+{
+    m_typed += isSeparator(c) ? QChar(u'.') : c;
+    // After a part filled by its digits the box stands in the next part already: the separator
+    // the user types there closes the part just filled and must not skip the next one.
+    const bool closesFilledPart = isSeparator(c) && m_movedOn;
+    m_movedOn = false;
+    if (!closesFilledPart) {
+        const int partBefore = currentSectionIndex();
+        QDateEdit::keyPressEvent(event);
+        m_movedOn = c.isDigit() && currentSectionIndex() != partBefore;
+    }
+    if (typedComplete())
+        commitTyped();
+    else if (!mayBecomeWhole(m_typed))
+        endTyped();
+}
+
+void DateBox::endTyped()
+{
+    m_typed = QString();
+    m_overWholeText = false;
+    m_movedOn = false;
 }
 
 void DateBox::showTyped()

@@ -6,9 +6,10 @@
 
 namespace mainwindow {
 
-// A date box that also takes a whole date typed over its selected text, as "15.03.2024",
-// "1.3.2024" or "15032024": a date box edits one part at a time, so such typing would otherwise
-// land in the parts one by one and make another date. A date that does not exist is refused: the
+// A date box that also takes a whole date typed into it, as "15.03.2024", "1.3.2024" or
+// "15032024", wherever its cursor or selection stands: a date box edits one part at a time, so such
+// typing would otherwise land in the parts one by one, or nowhere, and make another date. Typing
+// into one selected part still changes that part alone. A date that does not exist is refused: the
 // box keeps its date and shows the refusal until the next change. The arrows and the calendar work
 // as in any date box.
 class DateBox final : public QDateEdit
@@ -28,14 +29,20 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool typingWhole() const { return !m_typed.isNull(); }
     bool wholeTextSelected() const;
-    // Adds a typed digit or separator.
+    void beginTyped(bool overWholeText);
+    // Adds a typed digit or separator to a text typed over the whole text: the box shows the text.
     void type(QChar c);
+    // Adds a typed digit or separator that the box's own editing of its parts also sees.
+    void typeIntoParts(QKeyEvent* event, QChar c);
+    // Forgets a typing that cannot become a whole date, the box's parts keeping what it made.
+    void endTyped();
     void showTyped();
     // The text is a complete date: eight digits, or a four-digit year after two separators.
     bool typedComplete() const;
@@ -44,8 +51,11 @@ private:
     void refuse(const QString& typed);
     void clearRefusal();
 
-    QString m_typed; // the whole date being typed; null when none is
-    QDate m_before;  // the date the box had when the typing began
+    QString m_typed;              // the whole date being typed; null when none is
+    bool m_overWholeText = false; // the typing replaced the whole selected text
+    // The last digit typed filled its part and the box moved to the next part by itself.
+    bool m_movedOn = false;
+    QDate m_before; // the date the box had when the typing began
     bool m_refused = false;
     QString m_toolTip; // the box's own tooltip, back once the refusal is cleared
 };

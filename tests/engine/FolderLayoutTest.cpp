@@ -389,6 +389,58 @@ TEST_F(FolderLayoutTest, ElementsAfterTheDocumentStillGiveANameWithinTheLimitWit
     EXPECT_TRUE(name.startsWith(u" ~e41bЩЩЩ"_s)) << name.toStdString();
 }
 
+// A letter with more combining marks than a folder name holds is one character to the eye but
+// longer than the limit: cutting it whole away would leave a level empty, or the document without
+// its suffix, so it is cut inside, between two of its characters.
+TEST_F(FolderLayoutTest, ALetterLongerThanTheLimitIsCutInsideAndNoLevelIsEmpty)
+{
+    const auto marks = [](int count) { return QString(count, QChar(0x0306)); };
+    const struct
+    {
+        const char* name;
+        QString documentId;
+        QString inn;
+        QStringList elements;
+        QString expected;
+    } cases[] = {
+        {"SuffixWithoutIdJoinsTheMarks",
+         QString(),
+         marks(181),
+         {u"Документ"_s, u"ИНН организации"_s, u"\\"_s},
+         u" ~"_s + marks(126) + u'/'},
+        {"LastCharacterOfTheSuffixJoinsTheMarks",
+         kDocumentId,
+         marks(181),
+         {u"Документ"_s, u"ИНН организации"_s, u"\\"_s},
+         u" ~e41b"_s + marks(124) + u'/'},
+        {"LevelOfItsOwn",
+         kDocumentId,
+         u"~"_s + marks(181),
+         {u"ИНН организации"_s, u"\\"_s, u"Документ"_s},
+         u"~"_s + marks(127) + u"/Акт 12 ~e41b"_s},
+        {"BeforeTheDocumentInItsLevel",
+         kDocumentId,
+         u"~"_s + marks(181),
+         {u"ИНН организации"_s, u"Документ"_s},
+         u"~"_s + marks(124) + u" ~e41b"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->documentId = c.documentId;
+        box->inn = c.inn;
+        layout.startRun(100, true);
+        const QString path = mold(c.elements);
+        EXPECT_EQ(path, c.expected) << path.toStdString();
+        QStringList levels = path.split(u'/');
+        if (path.endsWith(u'/'))
+            levels.removeLast();
+        for (const QString& level : std::as_const(levels)) {
+            EXPECT_FALSE(level.isEmpty()) << path.toStdString();
+            EXPECT_LE(NameCleaning::utf8Size(level), NameCleaning::kMaxNameBytes);
+        }
+    }
+}
+
 TEST_F(FolderLayoutTest, NoElementAddsALevelOrBreaksAFileSystem)
 {
     doc->typeNamedId = u"Waybill"_s;

@@ -119,6 +119,24 @@ TEST_F(NameCleaningTest, LongNamesStayWithin255BytesAtACharacterBoundary)
     EXPECT_EQ(cutCombining.size() % 2, 0) << "a letter keeps its combining mark";
     EXPECT_LE(cutCombining.toUtf8().size(), 255);
 
+    // One letter with marks beyond the limit is cut inside, never between the halves of a pair.
+    const struct
+    {
+        QString given;
+        qsizetype budget;
+        QString expected;
+    } longLetters[] = {
+        {u"~"_s + QString(181, QChar(0x0306)), 255, u"~"_s + QString(127, QChar(0x0306))},
+        {u"Акт ~"_s + QString(181, QChar(0x0306)), 255, u"Акт ~"_s + QString(123, QChar(0x0306))},
+        {emoji + QString(200, QChar(0x0306)), 5, emoji},
+        {emoji + QString(200, QChar(0x0306)), 3, QString()},
+        {QString(200, QChar(0x0306)), 7, QString(3, QChar(0x0306))},
+    };
+    for (const auto& c : longLetters) {
+        SCOPED_TRACE(c.given.left(8).toStdString());
+        EXPECT_EQ(NameCleaning::cutToByteBudget(c.given, c.budget), c.expected);
+    }
+
     EXPECT_EQ(NameCleaning::cutToByteBudget(u"Акт"_s, 255), u"Акт"_s);
     EXPECT_EQ(NameCleaning::cutToByteBudget(u"Акт"_s, 5), u"Ак"_s);
     EXPECT_EQ(NameCleaning::cutToByteBudget(u"Акт"_s, 1), QString());

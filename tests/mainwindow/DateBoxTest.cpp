@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTest>
 
 #include "MainWindowFixture.h"
+#include "core/DateText.h"
 #include "mainwindow/DateBox.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,11 @@ namespace mainwindow::test {
 namespace {
 
 const QDate kBefore(2024, 3, 10);
+
+QString shown(const QDate& date)
+{
+    return date.toString(QString::fromUtf16(core::kDateFormat));
+}
 
 // One whole date typed over a date box's selected text, and what the box then holds.
 struct TypedCase
@@ -80,7 +87,7 @@ TEST_P(DateBoxTest, AWholeDateTypedOverTheSelectionIsThatDateOrIsRefused)
         box->setDate(kBefore);
         typeOver(*box, c.typed, c.finish);
         EXPECT_EQ(box->date(), c.expected);
-        EXPECT_EQ(box->text(), c.expected.toString(u"dd.MM.yyyy"_s));
+        EXPECT_EQ(box->text(), shown(c.expected));
         const auto* dateBox = qobject_cast<const DateBox*>(box);
         ASSERT_NE(dateBox, nullptr);
         EXPECT_EQ(dateBox->isRefused(), c.refused);
@@ -150,6 +157,220 @@ TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
     calendar->setSelectedDate(QDate(2024, 2, 29));
     EXPECT_EQ(box->date(), QDate(2024, 2, 29));
     calendar->window()->hide();
+}
+
+namespace {
+
+// Where the cursor or the selection stands when the typing begins.
+enum class Start
+{
+    ClickInDay,
+    ClickInMonth,
+    ClickInYear,
+    TabFromTheOtherBox, // the box's day selected, as Tab selects it
+    CursorAtStart,      // nothing selected
+    WholeTextSelected,
+};
+
+const char* startName(Start start)
+{
+    switch (start) {
+    case Start::ClickInDay:
+        return "ClickInDay";
+    case Start::ClickInMonth:
+        return "ClickInMonth";
+    case Start::ClickInYear:
+        return "ClickInYear";
+    case Start::TabFromTheOtherBox:
+        return "TabFromTheOtherBox";
+    case Start::CursorAtStart:
+        return "CursorAtStart";
+    case Start::WholeTextSelected:
+        return "WholeTextSelected";
+    }
+    return "";
+}
+
+struct TypedText
+{
+    const char* name;
+    const char* typed;
+    QDate whole; // the date the text names; invalid for one part only, or for no real day
+    bool noSuchDay;
+};
+
+const TypedText kTypedTexts[] = {
+    {"WithDots", "15.03.2024", QDate(2024, 3, 15), false},
+    {"WithoutDots", "15032024", QDate(2024, 3, 15), false},
+    {"ShortDayAndMonth", "1.3.2024", QDate(2024, 3, 1), false},
+    {"OtherMonthAndYear", "20.06.2023", QDate(2023, 6, 20), false},
+    {"LoneDay", "7", QDate(), false},
+    {"NoSuchDay", "31.02.2024", QDate(), true},
+};
+
+// A lone day changes the day where the day is selected, is refused over the whole text (no date
+// is typed there) and is not taken where the cursor stands in a full part, as in any date box.
+QDate loneDayResult(Start start)
+{
+    return start == Start::TabFromTheOtherBox ? QDate(2024, 3, 7) : kBefore;
+}
+
+struct PositionCase
+{
+    Start start;
+    TypedText text;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out)
+{
+    *out << startName(c.start) << "_" << c.text.name;
+}
+
+// The two date boxes side by side, "с" and "по", as the window's filter shows them.
+class DateBoxPair
+{
+public:
+    DateBoxPair()
+    {
+        auto* layout = new QHBoxLayout(&m_parent);
+        for (DateBox** box : {&m_from, &m_to}) {
+            *box = new DateBox(&m_parent);
+            (*box)->setDisplayFormat(QString::fromUtf16(core::kDateFormat));
+            (*box)->setCalendarPopup(true);
+            (*box)->setDate(kBefore);
+            layout->addWidget(*box);
+        }
+        m_parent.show();
+        m_parent.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_parent));
+    }
+
+    DateBox& from() { return *m_from; }
+    DateBox& to() { return *m_to; }
+
+    // A click on the character at the position in the box's text.
+    static void clickAt(DateBox& box, int position)
+    {
+        auto* edit = box.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const int y = edit->height() / 2;
+        for (int x = 0; x < edit->width(); ++x) {
+            // The first point whose cursor stands right of the character hits the character.
+            if (edit->cursorPositionAt(QPoint(x, y)) > position) {
+                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, y));
+                return;
+            }
+        }
+        FAIL() << "no point of the box shows the position " << position;
+    }
+
+    // Puts the cursor or the selection where the typing begins; returns the box that has it.
+    DateBox& place(Start start)
+    {
+        switch (start) {
+        case Start::ClickInDay:
+            clickAt(from(), 0);
+            break;
+        case Start::ClickInMonth:
+            clickAt(from(), 3);
+            break;
+        case Start::ClickInYear:
+            clickAt(from(), 7);
+            break;
+        case Start::TabFromTheOtherBox:
+            clickAt(from(), 0);
+            // Tab steps through the parts of "с" before it leaves it.
+            for (int i = 0; i < 4 && !to().hasFocus(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return to();
+        case Start::CursorAtStart:
+            clickAt(from(), 7);
+            QTest::keyClick(&from(), Qt::Key_Home);
+            break;
+        case Start::WholeTextSelected:
+            clickAt(from(), 7);
+            QTest::keyClick(&from(), Qt::Key_A, Qt::ControlModifier);
+            break;
+        }
+        return from();
+    }
+
+private:
+    QWidget m_parent;
+    DateBox* m_from = nullptr;
+    DateBox* m_to = nullptr;
+};
+
+class DatePositionTest : public testing::TestWithParam<PositionCase>
+{
+};
+
+std::vector<PositionCase> allPositionCases()
+{
+    std::vector<PositionCase> cases;
+    for (const Start start : {Start::ClickInDay, Start::ClickInMonth, Start::ClickInYear, Start::TabFromTheOtherBox,
+                              Start::CursorAtStart, Start::WholeTextSelected}) {
+        for (const TypedText& text : kTypedTexts)
+            cases.push_back({start, text});
+    }
+    return cases;
+}
+
+} // namespace
+
+TEST_P(DatePositionTest, AWholeDateIsTakenWhereverTheTypingBegins)
+{
+    const PositionCase& c = GetParam();
+    DateBoxPair pair;
+    DateBox& box = pair.place(c.start);
+    ASSERT_TRUE(box.hasFocus());
+    QTest::keyClicks(&box, QString::fromLatin1(c.text.typed));
+    // The user goes on to the other box.
+    DateBoxPair::clickAt(&box == &pair.from() ? pair.to() : pair.from(), 0);
+    ASSERT_FALSE(box.hasFocus());
+
+    const bool loneDay = !c.text.whole.isValid() && !c.text.noSuchDay;
+    const bool refused = c.text.noSuchDay || (loneDay && c.start == Start::WholeTextSelected);
+    const QDate expected = c.text.whole.isValid() ? c.text.whole : loneDay ? loneDayResult(c.start) : kBefore;
+    EXPECT_EQ(box.date(), expected);
+    EXPECT_EQ(box.text(), shown(expected));
+    EXPECT_EQ(box.isRefused(), refused);
+    // Seen as refused: a marked box that tells why.
+    EXPECT_EQ(box.palette().color(QPalette::Base) != QPalette().color(QPalette::Base), refused);
+    EXPECT_EQ(box.toolTip().contains(QString::fromLatin1(c.text.typed)), refused) << box.toolTip().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DatePositionTest, testing::ValuesIn(allPositionCases()),
+                         [](const testing::TestParamInfo<PositionCase>& row) {
+                             return std::string(startName(row.param.start)) + "_" + row.param.text.name;
+                         });
+
+TEST(DateBoxPartsTest, ADotAfterTheBoxMovedOnByItselfSkipsNoPart)
+{
+    DateBoxPair pair;
+    DateBox& box = pair.place(Start::TabFromTheOtherBox);
+    ASSERT_TRUE(box.hasFocus());
+    QStringList seen;
+    for (const QChar c : u"20.06"_s) {
+        QTest::keyClick(&box, c.toLatin1());
+        seen << box.text();
+    }
+    EXPECT_EQ(box.date(), QDate(2024, 6, 20)) << seen.join(u' ').toStdString();
+    // The year is never typed over on the way.
+    EXPECT_EQ(seen.filter(u".2024"_s).size(), seen.size()) << seen.join(u' ').toStdString();
+}
+
+TEST(DateBoxPartsTest, PartsTypedOverTheirSelectionChangeThosePartsAlone)
+{
+    DateBoxPair pair;
+    DateBox& box = pair.place(Start::TabFromTheOtherBox);
+    // No day begins with 7 and goes on: the box moves on to the month by itself.
+    QTest::keyClicks(&box, u"7"_s);
+    EXPECT_EQ(box.date(), QDate(2024, 3, 7));
+    QTest::keyClicks(&box, u"11"_s);
+    DateBoxPair::clickAt(pair.from(), 0);
+    EXPECT_EQ(box.date(), QDate(2024, 11, 7));
+    EXPECT_FALSE(box.isRefused());
 }
 
 } // namespace mainwindow::test
