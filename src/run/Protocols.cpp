@@ -1,15 +1,18 @@
 #include "Protocols.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "base/Error.h"
+#include "base/FailureTexts.h"
 #include "core/Clock.h"
 #include "core/MsgBox.h"
 #include "core/mFetchlingOptions.h"
+#include "core/mLogFile.h"
 #include "core/mOther.h"
 #include "engine/Fetchling.h"
 #include "engine/ProtocolTexts.h"
@@ -29,16 +32,34 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
-// Saves the workbook as file, replacing a file of that name; false when it could not.
-bool saveAs(platform::excel::Workbook& book, const QString& file)
+// Saves the workbook as file, replacing a file of that name; false when it could not, with the
+// failure's description and where it happened in cause.
+bool saveAs(platform::excel::Workbook& book, const QString& file, QString& cause)
 {
     try {
         QFile::remove(file);
         book.SaveAs(file);
         return true;
-    } catch (const core::Error&) {
+    } catch (const core::Error& e) {
+        cause = e.source().isEmpty() ? e.description() : e.description() + u": "_s + e.source();
         return false;
     }
+}
+
+bool isDiskFull(const QString& description)
+{
+    const QString diskFull = QString::fromUtf16(core::failure::kDiskFull);
+    return description == diskFull || description.startsWith(QString(diskFull + u": "_s))
+           || description.endsWith(QString(kCrLf + diskFull));
+}
+
+// The run log's line on a protocol file that could not be written, as the text protocols tell it.
+QString writeFailureText(const QString& file, const QString& cause)
+{
+    QString text = u"Не удалось записать файл протокола выгрузки \""_s + file + u'"';
+    if (isDiskFull(cause))
+        return text + u", т.к. на диске закончилось место."_s;
+    return text + u"."_s + kCrLf + u"Произошла ошибка: "_s + cause;
 }
 
 // Every extension a protocol of the run may take: the three protocols of one run share one name.
@@ -104,10 +125,21 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
                            engine::ProtocolFolders& folders, Written& written)
 {
     auto& ui = m_services.ui;
-    platform::excel::Application excel;
-    const int major = excel.Version().section(u'.', 0, 0).toInt();
+    QString cause;
+    const std::unique_ptr<platform::excel::Application> excel = m_services.createExcel(cause);
+    if (!excel) {
+        // The workbook's usual name stands for the protocol that could not be made.
+        written.failed.append(names.file(u".xlsx"_s));
+        core::mOther::iMsgBox(ui,
+                              u"У Вас не установлена программа Microsoft Excel!"_s + kCrLf
+                                  + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s,
+                              core::msgbox::vbOKOnly | core::msgbox::vbInformation);
+        m_services.log.WriteLogFile(u"Программа для Excel-протокола не запущена: "_s + cause);
+        return false;
+    }
+    const int major = excel->Version().section(u'.', 0, 0).toInt();
     const QString file = names.file(major < 12 ? u".xls"_s : u".xlsx"_s);
-    auto& book = excel.Workbooks().Add();
+    auto& book = excel->Workbooks().Add();
     while (book.Sheets().Count() < 3)
         book.Sheets().Add();
     book.Sheets().Item(1).setName(u"Итоги"_s);
@@ -121,17 +153,20 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
         core::mOther::iMsgBox(ui, error, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
         return false;
     }
-    written.excelSaved = saveAs(book, file);
+    written.excelSaved = saveAs(book, file, cause);
     if (!written.excelSaved) {
         written.failed.append(file);
         core::mOther::iMsgBox(
             ui, u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s,
             core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
+        // The box keeps its one text; the run log tells why.
+        m_services.log.WriteLogFile(writeFailureText(file, cause));
         // The filled workbook lives only in this run: it is kept where a file can be written.
         const QString name = QFileInfo(file).fileName();
         for (const QString& folder : fallbackFolders()) {
             const QString kept = QDir(folder).absoluteFilePath(name);
-            if (saveAs(book, kept)) {
+            QString keptCause;
+            if (saveAs(book, kept, keptCause)) {
                 written.excelKeptFile = kept;
                 break;
             }
@@ -139,7 +174,7 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
     }
     try {
         book.Close(false);
-        excel.Quit();
+        excel->Quit();
     } catch (const core::Error&) {
         // Closing an application that is done with changes nothing of what was written.
     }

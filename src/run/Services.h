@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/ExcelApplication.h"
+
 namespace core {
 class Clock;
 class UiServices;
@@ -27,6 +29,8 @@ struct Services
     core::mUnzipper& unzipper;
     core::mLogFile& log;
     const core::mAPI& folders;
+    // Where the Excel protocol's application comes from; a test hands one that fails.
+    ExcelCreator createExcel = CreateExcelApplication;
 };
 
 } // namespace run

@@ -238,6 +238,42 @@ TEST_F(WindowRunTest, StoppingTheProtocolsLeavesTheWorkbookOutAndTheEndDateUnsto
     EXPECT_TRUE(options.GetDefault_LastDateEnd().isEmpty());
 }
 
+// A spreadsheet application that cannot be made: the person is told that Excel is missing, the
+// run goes on with the HTML and CSV protocols and ends with its end message, with no Excel offer.
+TEST_F(WindowRunTest, AMissingExcelIsToldAndTheRunEndsWithTheOtherProtocols)
+{
+    int creations = 0;
+    runServices.createExcel = [&creations](QString& cause) -> std::unique_ptr<platform::excel::Application> {
+        ++creations;
+        cause = u"the test's application refuses to start"_s;
+        return nullptr;
+    };
+    const auto window = load();
+    ui.expectBox(vbOK); // Excel is missing
+    ui.expectBox(vbOK); // the end message
+    execute(*window);
+
+    EXPECT_EQ(creations, 1);
+    ASSERT_EQ(ui.boxes.size(), 2U);
+    EXPECT_EQ(ui.boxes.at(0).prompt, u"У Вас не установлена программа Microsoft Excel!"_s + kCrLf
+                                         + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s);
+    EXPECT_EQ(ui.boxes.at(0).style, vbOKOnly | vbInformation);
+    const QStringList files = protocols();
+    ASSERT_EQ(files.size(), 2) << files.join(u", "_s).toStdString();
+    const QString base = files.at(0).chopped(4); // sorted: .csv, .htm
+    EXPECT_EQ(files, (QStringList{base + u".csv"_s, base + u".htm"_s}));
+    EXPECT_TRUE(ui.boxes.at(1).prompt.startsWith(u"Выгрузка документов завершена."_s + kCrLf + u"В папке выгрузки ("_s
+                                                 + out() + u") созданы файлы протоколов:"_s + kCrLf + base + u".htm"_s
+                                                 + kCrLf + base + u".csv"_s))
+        << ui.boxes.at(1).prompt.toStdString();
+    EXPECT_FALSE(ui.boxes.at(1).prompt.contains(u"Открыть Ms Excel"_s));
+    EXPECT_EQ(ui.boxes.at(1).style, vbOKOnly | vbInformation);
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(listener.ended.size(), 1U);
+    EXPECT_EQ(listener.ended.at(0).failedProtocols, QStringList{out() + base + u".xlsx"_s});
+    EXPECT_TRUE(ui.allScriptedAnswersUsed());
+}
+
 TEST_F(WindowRunTest, AfterBadAllocationEveryStartIsRefusedUntilRestart)
 {
     platform::diadoc::FaultRule rule;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "run/Run.h"
 #include "run/RunObserver.h"
 #include "run/UnloadFolderLock.h"
+#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -431,6 +433,10 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     for (const QString& line : outcome.endMessage.split(u"\r\n"_s))
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
+    // The box keeps its one text; the run log tells why the save failed.
+    EXPECT_TRUE(text.contains(u"Не удалось записать файл протокола выгрузки \""_s + out() + workbook
+                              + u"\".\r\nПроизошла ошибка: Ошибка записи в файл: "_s + out() + workbook))
+        << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, UnsavedWorkbookTest,
@@ -444,6 +450,64 @@ QByteArray contentOf(const QString& file)
 {
     QFile input(file);
     return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
+}
+
+// The workbook meets a full disk in the unload folder: its box keeps its one text, and the run log
+// tells that the disk is full, as the text protocols do (the person frees room while the box waits,
+// so that the log takes the line).
+TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLogTellsWhy)
+{
+    const QString scratch = dir.filePath(u"temp"_s);
+    QDir().mkpath(scratch);
+    const ScopedVariable tempVariable("TMPDIR", scratch);
+    const ScopedVariable homeVariable("HOME", scratch);
+    options.Set_CreateLogFile(1);
+    const QString saveFailed =
+        u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s;
+    const auto answer = testsupport::onSmallDisk(out(), 16 * 1024 * 1024, [&]() -> int {
+        ProtocolObserver watching;
+        run::Run runner(services, watching);
+        QString workbook;
+        bool filled = false;
+        watching.onBegin = [&](run::ProtocolKind kind) {
+            if (kind != run::ProtocolKind::Excel)
+                return;
+            const QStringList pages = QDir(out()).entryList({u"*.htm"_s}, QDir::Files);
+            if (pages.size() == 1)
+                workbook = out() + pages.at(0).chopped(4) + u".xlsx"_s;
+            filled = testsupport::fillDisk(out());
+        };
+        ui.onBox = [&](const testsupport::ScriptedUiServices::Box& box) {
+            if (box.prompt == saveFailed)
+                QFile::remove(out() + u"filler"_s);
+        };
+        const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+        const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+        if (!filled || workbook.isEmpty())
+            return 10;
+        if (outcome.failedProtocols != QStringList{workbook})
+            return 11;
+        QStringList prompts;
+        for (const auto& box : ui.boxes)
+            prompts.append(box.prompt);
+        if (!prompts.contains(saveFailed))
+            return 12;
+        QFile logFile(log.logFileName());
+        if (!logFile.open(QIODevice::ReadOnly))
+            return 13;
+        const QByteArray bytes = logFile.readAll();
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const QString told =
+            u"Не удалось записать файл протокола выгрузки \""_s + workbook + u"\", т.к. на диске закончилось место."_s;
+        if (!text.contains(told)) {
+            std::fprintf(stderr, "the run log: %s\n", qPrintable(text));
+            return 14;
+        }
+        return 0;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0);
 }
 
 // Two runs whose protocols and logs fall in the same second (stopped at once, they take no time):

@@ -80,7 +80,17 @@ public:
             text += QString::number(m_engine() % 16, 16);
         return text;
     }
-    QString guid() { return hex(8) + u'-' + hex(4) + u"-4"_s + hex(3) + u"-8"_s + hex(3) + u'-' + hex(12); }
+    // One draw per statement: the order of a draw inside an expression is the compiler's choice.
+    // The groups are drawn from the last to the first, the order the bundled sample was made in.
+    QString guid()
+    {
+        const QString node = hex(12);
+        const QString sequence = hex(3);
+        const QString version = hex(3);
+        const QString middle = hex(4);
+        const QString first = hex(8);
+        return first + u'-' + middle + u"-4"_s + version + u"-8"_s + sequence + u'-' + node;
+    }
     QString pick(const QList<Status>& statuses)
     {
         int total = 0;
@@ -347,9 +357,11 @@ private:
         const QString entityId = dice.guid();
         // Counted on a clock without summer time, then written as that clock reads, so that the same
         // seed gives the same sandbox in every zone.
+        // The day is drawn before the second of the day: one draw per statement, as in guid().
+        const int day = dice.below(365 * std::max(1, m_settings.years));
+        const int second = dice.below(36000);
         const QDateTime counted =
-            QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC)
-                .addSecs(qint64(dice.below(365 * std::max(1, m_settings.years))) * 86400 + dice.below(36000));
+            QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(day) * 86400 + second);
         const QDateTime timestamp(counted.date(), counted.time());
         const QDate documentDate = timestamp.date().addDays(-dice.below(5));
         QJsonObject doc{
