@@ -131,6 +131,21 @@ TEST_F(SignInDialogTest, SigningInStoresTheSettingsWithThePasswordExactlyAsTyped
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A newcomer: nothing stored, so restoring the controls changes none of them and the mark,
+// already clear, is never set. The caption is there all the same.
+TEST(SignInDialogEmptyStoreTest, TheCaptionIsSetBeforeAnyChange)
+{
+    dialogstest::DialogsFixture fixture;
+    frmDiadocAutorization2 newcomer{fixture.ui, fixture.options, fixture.diadoc, fixture.clock};
+    QString caption;
+    dialogstest::whenShown([&] {
+        caption = newcomer.windowTitle();
+        newcomer.findChild<QPushButton*>(u"theCancel"_s)->click();
+    });
+    EXPECT_FALSE(newcomer.Execute());
+    EXPECT_EQ(caption, kBaseCaption);
+}
+
 TEST_F(SignInDialogTest, FailingCertificateStoreStillOpensTheDialogForLogin)
 {
     platform::diadoc::FaultRule rule;
