@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogsFixture.h"
+#include "base/FailureTexts.h"
 #include "core/MsgBox.h"
 #include "dialogs/frmDiadocAutorization2.h"
 #include "platform/diadoc/SandboxService.h"
@@ -166,6 +167,21 @@ TEST_F(SignInDialogTest, FailingCertificateStoreStillOpensTheDialogForLogin)
     EXPECT_EQ(options.Get_TypeDiadocAccount(), 1);
     EXPECT_EQ(options.Get_Login(), u"buh"_s);
     EXPECT_TRUE(ui.errorDialogCalls.empty());
+}
+
+TEST_F(SignInDialogTest, ACertificateStoreAnsweringNothingIsReportedAsTheMissingObject)
+{
+    platform::diadoc::FaultRule rule;
+    rule.operation = u"GetPersonalCertificates"_s;
+    rule.effect = platform::diadoc::FaultEffect::Nothing;
+    factory.service(sandboxFolder())->addFault(rule);
+    QString toolTip;
+    dialogstest::whenShown([&] {
+        toolTip = tree()->toolTip();
+        button(u"theCancel"_s)->click();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(toolTip, u"Список сертификатов не получен: "_s + QString::fromUtf16(core::failure::kObjectNotSet));
 }
 
 TEST_F(SignInDialogTest, CertificateKindWithoutCertificatesLeavesBothKindsUnselected)
