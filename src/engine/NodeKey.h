@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace run {
+namespace engine {
 
 // The key of a node of the organisation tree: the organisation's key ("org" INN "/" KPP) and, for
 // a department or subdepartment, the chain of department ids down to the node's own. The engine
@@ -40,4 +40,4 @@ private:
     QStringList m_departments;
 };
 
-} // namespace run
+} // namespace engine
