@@ -13,6 +13,7 @@
 #include "ProgramVersion.h"
 #include "UiServices.h"
 #include "WholeFileReplacer.h"
+#include "base/DateFormat.h"
 #include "base/Error.h"
 #include "base/TextCodec.h"
 #include "mErrorHandling.h"
@@ -205,7 +206,7 @@ QString GetVersionN7W(const platform::family::VersionInfo* versionInfo)
     try {
         if (versionInfo != nullptr) {
             return versionInfo->version() + u'.' + versionInfo->VersionAssemble() + u" от "_s
-                   + versionInfo->VersionDate().toString(u"dd.MM.yyyy"_s);
+                   + versionInfo->VersionDate().toString(core::kDateFormat);
         }
     } catch (...) {
         // A component that fails counts as missing.

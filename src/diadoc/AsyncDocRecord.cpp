@@ -2,6 +2,7 @@
 
 #include "AsyncTskRecord.h"
 #include "VbDate.h"
+#include "base/DateFormat.h"
 #include "base/Error.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
@@ -48,7 +49,7 @@ void AsyncDocRecord::copyProperties(const platform::diadoc::DiadocDocument& doc,
         Timestamp = VbDate::fromVariant(mDiadocDocuments::ForwardingDate(doc)).toString(u"dd.MM.yyyy HH:mm:ss"_s);
     DocumentDate.clear();
     if (const Variant date = doc.DocumentDate(); !mDiadocDocuments::IsDateEmpty(date))
-        DocumentDate = VbDate::fromVariant(date).toString(u"dd.MM.yyyy"_s);
+        DocumentDate = VbDate::fromVariant(date).toString(core::kDateFormat);
     DocumentNumber = doc.DocumentNumber();
     DocumentName = core::Trim(core::mIO::FixBadChars(doc.Title()));
     FileName = doc.FileName();

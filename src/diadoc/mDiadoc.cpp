@@ -1,6 +1,7 @@
 #include "mDiadoc.h"
 
 #include "GuardedCall.h"
+#include "base/DateFormat.h"
 #include "base/Error.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -154,8 +155,8 @@ QString mDiadoc::GetNameCertificate(const std::shared_ptr<DiadocCertificate>& ce
         if (!organization.isEmpty() && organization != name)
             text += u", "_s + organization;
         // The "c" after "действителен" is the Latin letter, as the program has always written it.
-        text += u" (действителен c "_s + certificate->BeginDate().toString(u"dd.MM.yyyy"_s) + u" по "_s
-                + certificate->EndDate().toString(u"dd.MM.yyyy"_s) + u')';
+        text += u" (действителен c "_s + certificate->BeginDate().toString(core::kDateFormat) + u" по "_s
+                + certificate->EndDate().toString(core::kDateFormat) + u')';
         return text;
     } catch (...) {
         core::PropagateError(kModule, u"GetNameCertificate");

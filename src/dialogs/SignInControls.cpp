@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "base/Error.h"
+#include "base/FailureTexts.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -104,8 +105,10 @@ void SignInControls::FillTreeView(const diadoc::mDiadoc& diadoc, const QDateTime
     QString errorText;
     try {
         const auto list = diadoc.GetDiadocPersonalCertificates(errorText);
+        if (!list && errorText.isEmpty())
+            throw core::objectNotSet();
         if (!list)
-            throw core::Error(91, errorText.isEmpty() ? u"Object variable not set"_s : errorText);
+            throw core::Error(core::failure::kObjectNotSetNumber, errorText);
         QList<QTreeWidgetItem*> nodes;
         QStringList keys;
         const int count = list->Count();

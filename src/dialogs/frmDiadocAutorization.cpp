@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "SignInControls.h"
+#include "base/DateFormat.h"
 #include "core/ApplicationTitle.h"
 #include "core/Clock.h"
 #include "core/VbText.h"
@@ -33,7 +34,7 @@ QString nodeText(const std::shared_ptr<platform::diadoc::DiadocCertificate>& cer
 {
     const QDateTime end = certificate->EndDate();
     return certificate->Name() + u' ' + end.toString(u"yyyy"_s) + u" (действителен до "_s
-           + end.toString(u"dd.MM.yyyy"_s) + u')';
+           + end.toString(core::kDateFormat) + u')';
 }
 
 } // namespace

@@ -192,6 +192,9 @@ bool frmDiadocAutorization2::Execute()
         Form_Load();
         RestorePersistent();
         SetModified(false);
+        // Clearing a mark that is already clear changes nothing, and a newcomer's empty store
+        // changes no control: the caption is set here whatever the store holds.
+        RefreshFormCaption();
     } catch (...) {
         core::ReportError(m_ui, kModule, u"Execute");
         return false;

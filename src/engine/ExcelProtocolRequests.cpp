@@ -1,6 +1,7 @@
 #include "ExcelProtocolRequests.h"
 
 #include "ExcelProtocolDocuments.h"
+#include "base/DateFormat.h"
 #include "core/VbText.h"
 #include "diadoc/AsyncTskRecord.h"
 #include "diadoc/PersonRecord.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString dayText(double day)
 {
-    return diadoc::VbDate::toDateTime(day).toString(u"dd.MM.yyyy"_s);
+    return diadoc::VbDate::toDateTime(day).toString(core::kDateFormat);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "FolderLayout.h"
 #include "HtmlProtocol.h"
 #include "MetadataFile.h"
+#include "NodeKey.h"
 #include "PowerOfAttorneyFiles.h"
 #include "base/Error.h"
 #include "core/Clock.h"
@@ -316,11 +317,9 @@ void Fetchling::MainДобавлениеЗапросовВОчередь(const Q
             m_layout->setUnloadFolder(aFolder);
             m_layout->setPattern(m_options.Get_StructurePath());
         }
-        const QString organisationKey = m_options.utility().GetToken(aNodeKey, u"|"_s, 1);
-        QString departmentId;
-        // A department node's key ends with "|dep" and the department's identifier.
-        if (const qsizetype bar = aNodeKey.lastIndexOf(u'|'); bar >= 0)
-            departmentId = aNodeKey.mid(bar + 4);
+        const NodeKey node = NodeKey::parse(aNodeKey);
+        const QString& organisationKey = node.organisationKey();
+        const QString departmentId = node.departmentId();
         const auto& classes = mDiadocDocuments::GetDocClassCollection();
         for (int position = 1; position <= classes.Count() && !m_stop; ++position) {
             const QString key = mDiadocDocuments::GetDocClass(position).Key;

@@ -1,5 +1,6 @@
 #include "ProtocolTexts.h"
 
+#include "base/DateFormat.h"
 #include "core/VbText.h"
 #include "core/mN7Files.h"
 #include "diadoc/AsyncDocRecord.h"
@@ -142,7 +143,7 @@ QString ProtocolTexts::dateReceivedText(const QString& timestamp)
     const platform::diadoc::Variant value(timestamp);
     if (diadoc::mDiadocDocuments::IsDateEmpty(value))
         return {};
-    return platform::diadoc::parseDateText(timestamp).toString(u"dd.MM.yyyy"_s);
+    return platform::diadoc::parseDateText(timestamp).toString(core::kDateFormat);
 }
 
 bool ProtocolTexts::isDateEmpty(const QString& timestamp)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogsFixture.h"
+#include "base/FailureTexts.h"
 #include "core/MsgBox.h"
 #include "dialogs/frmDiadocAutorization2.h"
 #include "platform/diadoc/SandboxService.h"
@@ -131,6 +132,21 @@ TEST_F(SignInDialogTest, SigningInStoresTheSettingsWithThePasswordExactlyAsTyped
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// A newcomer: nothing stored, so restoring the controls changes none of them and the mark,
+// already clear, is never set. The caption is there all the same.
+TEST(SignInDialogEmptyStoreTest, TheCaptionIsSetBeforeAnyChange)
+{
+    dialogstest::DialogsFixture fixture;
+    frmDiadocAutorization2 newcomer{fixture.ui, fixture.options, fixture.diadoc, fixture.clock};
+    QString caption;
+    dialogstest::whenShown([&] {
+        caption = newcomer.windowTitle();
+        newcomer.findChild<QPushButton*>(u"theCancel"_s)->click();
+    });
+    EXPECT_FALSE(newcomer.Execute());
+    EXPECT_EQ(caption, kBaseCaption);
+}
+
 TEST_F(SignInDialogTest, FailingCertificateStoreStillOpensTheDialogForLogin)
 {
     platform::diadoc::FaultRule rule;
@@ -151,6 +167,21 @@ TEST_F(SignInDialogTest, FailingCertificateStoreStillOpensTheDialogForLogin)
     EXPECT_EQ(options.Get_TypeDiadocAccount(), 1);
     EXPECT_EQ(options.Get_Login(), u"buh"_s);
     EXPECT_TRUE(ui.errorDialogCalls.empty());
+}
+
+TEST_F(SignInDialogTest, ACertificateStoreAnsweringNothingIsReportedAsTheMissingObject)
+{
+    platform::diadoc::FaultRule rule;
+    rule.operation = u"GetPersonalCertificates"_s;
+    rule.effect = platform::diadoc::FaultEffect::Nothing;
+    factory.service(sandboxFolder())->addFault(rule);
+    QString toolTip;
+    dialogstest::whenShown([&] {
+        toolTip = tree()->toolTip();
+        button(u"theCancel"_s)->click();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(toolTip, u"Список сертификатов не получен: "_s + QString::fromUtf16(core::failure::kObjectNotSet));
 }
 
 TEST_F(SignInDialogTest, CertificateKindWithoutCertificatesLeavesBothKindsUnselected)

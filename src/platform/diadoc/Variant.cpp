@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/DateFormat.h"
 #include "base/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -207,7 +208,7 @@ QString Variant::typeName() const
 QString vbDateText(const QDateTime& value)
 {
     if (value.time() == QTime(0, 0))
-        return value.date().toString(u"dd.MM.yyyy"_s);
+        return value.date().toString(core::kDateFormat);
     return value.toString(u"dd.MM.yyyy HH:mm:ss"_s);
 }
 

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace run {
+namespace engine {
 
 namespace {
 const QString kDepartmentMark = u"|dep"_s;
@@ -67,4 +67,4 @@ QString NodeKey::storedName() const
     return isOrganisation() ? m_organisation : u"dep"_s + m_departments.constLast();
 }
 
-} // namespace run
+} // namespace engine

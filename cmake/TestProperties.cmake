@@ -1,0 +1,51 @@
+# The properties every test runs with, and the discovery of the tests inside a GoogleTest binary.
+
+# The environment of every test: offscreen windows, and a settings store that no test finds by
+# chance (a test that needs one makes its own), so that no run ever reads or writes the user's.
+function(fetchling_test_environment out)
+    set(${out} "QT_QPA_PLATFORM=offscreen;N7_REGISTRY_DIR=${CMAKE_CURRENT_BINARY_DIR}/no-registry-here"
+        PARENT_SCOPE)
+endfunction()
+
+# Gives the tests made by add_test the environment of every test, and any further properties.
+function(fetchling_test_properties)
+    cmake_parse_arguments(ARG "" "" "TESTS;PROPERTIES" ${ARGN})
+    fetchling_test_environment(environment)
+    set_tests_properties(${ARG_TESTS} PROPERTIES ENVIRONMENT "${environment}" ${ARG_PROPERTIES})
+endfunction()
+
+# Registers the tests of a GoogleTest binary, discovered when ctest runs, with the environment of
+# every test. FILTER picks some of them (a gtest filter); LABELS and RESOURCE_LOCK apply to those.
+#
+# The properties are set by a script of our own that ctest reads after the discovery, rather than
+# through gtest_discover_tests' PROPERTIES: those pass through several rounds of list expansion,
+# which split a value that is itself a list (the environment, two labels) into stray properties.
+function(fetchling_discover_tests target)
+    cmake_parse_arguments(ARG "" "FILTER;TIMEOUT;RESOURCE_LOCK" "LABELS" ${ARGN})
+    string(MAKE_C_IDENTIFIER "fetchling_${target}_${ARG_FILTER}" list)
+    set(filter "")
+    if(ARG_FILTER)
+        set(filter TEST_FILTER "${ARG_FILTER}")
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        ${filter}
+        TEST_LIST ${list})
+
+    fetchling_test_environment(environment)
+    set(properties "ENVIRONMENT [==[${environment}]==] TIMEOUT ${ARG_TIMEOUT}")
+    if(ARG_LABELS)
+        string(APPEND properties " LABELS [==[${ARG_LABELS}]==]")
+    endif()
+    if(ARG_RESOURCE_LOCK)
+        string(APPEND properties " RESOURCE_LOCK [==[${ARG_RESOURCE_LOCK}]==]")
+    endif()
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake")
+    file(WRITE "${script}"
+        "foreach(test IN LISTS ${list})\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES ${properties})\n"
+        "endforeach()\n")
+    # After the script of the discovery, which defines the list.
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
