@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,14 +10,15 @@
 #include "AppServices.h"
 #include "CommandLine.h"
 #include "DemoSettings.h"
+#include "GuardedStart.h"
 #include "LocalTimeZone.h"
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
 #include "StandardTexts.h"
+#include "UiScopes.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "core/SystemClock.h"
-#include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
 #include "core/mLogFile.h"
 #include "core/widgets/QtUiServices.h"
@@ -85,20 +87,19 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
             core::ExcelIdentity{excel.Name(), excel.Version(), QString::number(excel.Build())});
     };
     services.commandLine = line.text;
+    std::optional<app::ScopedUnattendedSink> sink;
     if (line.autostart) {
         services.runListener = &printing;
         // What would be shown in a box goes to the run log too.
-        ui.setUnattendedSink([&app](const QString& text) { app.log().WriteLogFile(text); });
+        sink.emplace(ui, [&app](const QString& text) { app.log().WriteLogFile(text); });
     }
     mainwindow::frmDiadocUnloadDocs window(services);
-    ui.setParentWindow(&window);
+    const app::ScopedParentWindow parent(ui, &window);
     window.Form_Load();
     window.show();
     // An unattended start whose start timer could not be armed would never close: it ends here.
     const bool willClose = !line.autostart || window.controls().theStartingTimer->isActive();
     const int code = willClose ? QApplication::exec() : run::StartSequence::kExitRefused;
-    ui.setParentWindow(nullptr);
-    ui.setUnattendedSink({});
     if (!line.autostart)
         return code;
     const int exitCode = window.autoStartExitCode();
@@ -149,13 +150,6 @@ int main(int argc, char* argv[])
     const app::StandardTexts standardTexts;
 
     core::QtUiServices ui(commandLine.autostart || commandLine.configureDemo);
-    try {
-        if (commandLine.configureDemo)
-            return configureDemo(commandLine);
-        return windowed(ui, commandLine);
-    } catch (...) {
-        core::ReportError(ui, u"main", u"main");
-        return 1;
-    }
-    return 0;
+    return app::guardedStart(
+        ui, [&]() { return commandLine.configureDemo ? configureDemo(commandLine) : windowed(ui, commandLine); });
 }
