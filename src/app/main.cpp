@@ -15,6 +15,7 @@
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
 #include "StandardTexts.h"
+#include "ToolkitMessages.h"
 #include "UiScopes.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
@@ -130,6 +131,14 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const app::CommandLine commandLine = app::CommandLine::parse(arguments);
+    if (!commandLine.unknown.isEmpty()) {
+        printError(commandLine.refusal());
+        return 1;
+    }
+    if (commandLine.help) {
+        print(QString::fromUtf16(app::CommandLine::kUsage));
+        return 0;
+    }
     if (commandLine.version) {
         std::printf("N7_Fetchling %s\n", PROJECT_VERSION_TEXT);
         return 0;
@@ -144,6 +153,7 @@ int main(int argc, char* argv[])
         && (commandLine.configureDemo || (commandLine.autostart && !hasDisplay())))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    const app::ToolkitMessages toolkitMessages;
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"N7_Fetchling"_s);
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
