@@ -15,6 +15,7 @@
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
 #include "StandardTexts.h"
+#include "StopSignals.h"
 #include "ToolkitMessages.h"
 #include "UiScopes.h"
 #include "base/Error.h"
@@ -96,13 +97,26 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
     }
     mainwindow::frmDiadocUnloadDocs window(services);
     const app::ScopedParentWindow parent(ui, &window);
+    // A stop asked by the system: the run stops as at the person's Stop, without the question, and
+    // the window closes; a second signal ends the program at once. A stop before any run began
+    // ends as a stopped run too: the one who sent it learns that nothing was unloaded, not that the
+    // start was refused.
+    bool stoppedBeforeRun = false;
+    const app::StopSignals stopSignals([&window, &stoppedBeforeRun](int) {
+        stoppedBeforeRun = window.busyMode() == 0 && window.autoStartExitCode() == run::StartSequence::kExitRefused;
+        window.stopAndClose();
+    });
     window.Form_Load();
     window.show();
     // An unattended start whose start timer could not be armed would never close: it ends here.
-    const bool willClose = !line.autostart || window.controls().theStartingTimer->isActive();
+    const bool willClose = !window.stopAsked() && (!line.autostart || window.controls().theStartingTimer->isActive());
     const int code = willClose ? QApplication::exec() : run::StartSequence::kExitRefused;
     if (!line.autostart)
-        return code;
+        return window.stopAsked() ? run::StartSequence::kExitStopped : code;
+    if (stoppedBeforeRun) {
+        printError(u"Выгрузка не начата: программа остановлена сигналом."_s);
+        return run::StartSequence::kExitStopped;
+    }
     const int exitCode = window.autoStartExitCode();
     if (exitCode == run::StartSequence::kExitRefused) {
         // Why there was nothing to unload: the sign-in's own words.

@@ -82,6 +82,14 @@ void RunControl::askToStopRun()
         m_window.setExecuteEnabled(true);
 }
 
+void RunControl::stopRun()
+{
+    if (m_window.busyMode() != 2)
+        return;
+    m_window.setExecuteEnabled(false);
+    m_start.run().requestStop();
+}
+
 void RunControl::askToStopProtocols()
 {
     m_window.setExecuteEnabled(false);

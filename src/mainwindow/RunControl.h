@@ -31,6 +31,10 @@ public:
     // through meanwhile) does nothing.
     void theButtonExecute_Click();
 
+    // The stop of the run under way as after Yes to its question, without asking: from outside
+    // the window (the system asks the program to end). Protocols being written go on.
+    void stopRun();
+
     // How many documents the last run unloaded; -1 before the first.
     int lastRunUnloadedCount() const;
     // Waits for the last run's downloads in flight, then releases its engine and its queues; the
