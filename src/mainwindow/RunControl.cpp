@@ -84,6 +84,7 @@ void RunControl::askToStopRun()
 
 void RunControl::stopRun()
 {
+    m_start.run().requestQuietEnd();
     if (m_window.busyMode() != 2)
         return;
     m_window.setExecuteEnabled(false);
