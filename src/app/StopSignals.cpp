@@ -1,5 +1,6 @@
 #include "StopSignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,13 +14,13 @@ namespace {
 // The pipe's end that the handler writes to: a handler is a plain function and can reach nothing
 // else. Set before the handlers are installed and cleared after they are taken back.
 volatile std::sig_atomic_t g_wakeFd = -1;
+// Set by the first signal. Another thread may take a second signal before the first one's handler
+// has put the default back: that one finds this set and ends the program itself.
+std::atomic_flag g_stopping = ATOMIC_FLAG_INIT;
 
 extern "C" void onStopSignal(int signal)
 {
     const int savedErrno = errno;
-    const auto number = static_cast<unsigned char>(signal);
-    // A full pipe already holds a stop: losing this byte loses nothing.
-    [[maybe_unused]] const ssize_t written = ::write(g_wakeFd, &number, 1);
     struct sigaction fallback
     {
     };
@@ -27,6 +28,14 @@ extern "C" void onStopSignal(int signal)
     sigemptyset(&fallback.sa_mask);
     ::sigaction(SIGTERM, &fallback, nullptr);
     ::sigaction(SIGINT, &fallback, nullptr);
+    if (g_stopping.test_and_set()) {
+        // Held back until this handler returns, then ends the program by the default.
+        ::raise(signal);
+    } else {
+        const auto number = static_cast<unsigned char>(signal);
+        // A full pipe already holds a stop: losing this byte loses nothing.
+        [[maybe_unused]] const ssize_t written = ::write(g_wakeFd, &number, 1);
+    }
     errno = savedErrno;
 }
 
@@ -41,6 +50,7 @@ StopSignals::StopSignals(std::function<void(int signal)> stop)
         return;
     }
     g_wakeFd = m_pipe[1];
+    g_stopping.clear();
     m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readPipe(); });
     struct sigaction handler
