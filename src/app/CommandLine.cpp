@@ -14,6 +14,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         const QString argument = arguments.at(i).trimmed();
         if (argument == u"--version") {
             line.version = true;
+        } else if (argument == u"--help") {
+            line.help = true;
         } else if (argument == u"--configure-demo") {
             line.configureDemo = true;
             if (i + 2 < arguments.size()) {
@@ -23,12 +25,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             }
             line.demoFoldersMissing = true;
             break;
+        } else if (!argument.isEmpty() && !core::IsAutoStartCommandLine(argument) && line.unknown.isEmpty()) {
+            line.unknown = arguments.at(i);
         }
         switches.append(argument);
     }
     line.text = arguments.mid(1).join(u' ');
     line.autostart = core::IsAutoStartCommandLine(switches.join(u' '));
     return line;
+}
+
+QString CommandLine::refusal() const
+{
+    return QString::fromUtf16(kUnknownArgument) + unknown + u'\n' + QString::fromUtf16(kUsage);
 }
 
 } // namespace app

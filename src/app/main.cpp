@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,14 +10,17 @@
 #include "AppServices.h"
 #include "CommandLine.h"
 #include "DemoSettings.h"
+#include "GuardedStart.h"
 #include "LocalTimeZone.h"
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
 #include "StandardTexts.h"
+#include "StopSignals.h"
+#include "ToolkitMessages.h"
+#include "UiScopes.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "core/SystemClock.h"
-#include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
 #include "core/mLogFile.h"
 #include "core/widgets/QtUiServices.h"
@@ -85,22 +89,34 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
             core::ExcelIdentity{excel.Name(), excel.Version(), QString::number(excel.Build())});
     };
     services.commandLine = line.text;
+    std::optional<app::ScopedUnattendedSink> sink;
     if (line.autostart) {
         services.runListener = &printing;
         // What would be shown in a box goes to the run log too.
-        ui.setUnattendedSink([&app](const QString& text) { app.log().WriteLogFile(text); });
+        sink.emplace(ui, [&app](const QString& text) { app.log().WriteLogFile(text); });
     }
     mainwindow::frmDiadocUnloadDocs window(services);
-    ui.setParentWindow(&window);
+    const app::ScopedParentWindow parent(ui, &window);
+    // A stop asked by the system: the run stops as at the person's Stop, without the question, and
+    // the window closes; a second signal ends the program at once. A stop before any run began
+    // ends as a stopped run too: the one who sent it learns that nothing was unloaded, not that the
+    // start was refused.
+    bool stoppedBeforeRun = false;
+    const app::StopSignals stopSignals([&window, &stoppedBeforeRun](int) {
+        stoppedBeforeRun = window.busyMode() == 0 && window.autoStartExitCode() == run::StartSequence::kExitRefused;
+        window.stopAndClose();
+    });
     window.Form_Load();
     window.show();
     // An unattended start whose start timer could not be armed would never close: it ends here.
-    const bool willClose = !line.autostart || window.controls().theStartingTimer->isActive();
+    const bool willClose = !window.stopAsked() && (!line.autostart || window.controls().theStartingTimer->isActive());
     const int code = willClose ? QApplication::exec() : run::StartSequence::kExitRefused;
-    ui.setParentWindow(nullptr);
-    ui.setUnattendedSink({});
     if (!line.autostart)
-        return code;
+        return window.stopAsked() ? run::StartSequence::kExitStopped : code;
+    if (stoppedBeforeRun) {
+        printError(u"Выгрузка не начата: программа остановлена сигналом."_s);
+        return run::StartSequence::kExitStopped;
+    }
     const int exitCode = window.autoStartExitCode();
     if (exitCode == run::StartSequence::kExitRefused) {
         // Why there was nothing to unload: the sign-in's own words.
@@ -129,6 +145,14 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const app::CommandLine commandLine = app::CommandLine::parse(arguments);
+    if (!commandLine.unknown.isEmpty()) {
+        printError(commandLine.refusal());
+        return 1;
+    }
+    if (commandLine.help) {
+        print(QString::fromUtf16(app::CommandLine::kUsage));
+        return 0;
+    }
     if (commandLine.version) {
         std::printf("N7_Fetchling %s\n", PROJECT_VERSION_TEXT);
         return 0;
@@ -143,19 +167,13 @@ int main(int argc, char* argv[])
         && (commandLine.configureDemo || (commandLine.autostart && !hasDisplay())))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    const app::ToolkitMessages toolkitMessages;
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"N7_Fetchling"_s);
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     const app::StandardTexts standardTexts;
 
     core::QtUiServices ui(commandLine.autostart || commandLine.configureDemo);
-    try {
-        if (commandLine.configureDemo)
-            return configureDemo(commandLine);
-        return windowed(ui, commandLine);
-    } catch (...) {
-        core::ReportError(ui, u"main", u"main");
-        return 1;
-    }
-    return 0;
+    return app::guardedStart(
+        ui, [&]() { return commandLine.configureDemo ? configureDemo(commandLine) : windowed(ui, commandLine); });
 }

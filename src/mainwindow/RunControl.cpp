@@ -82,6 +82,15 @@ void RunControl::askToStopRun()
         m_window.setExecuteEnabled(true);
 }
 
+void RunControl::stopRun()
+{
+    m_start.run().requestQuietEnd();
+    if (m_window.busyMode() != 2)
+        return;
+    m_window.setExecuteEnabled(false);
+    m_start.run().requestStop();
+}
+
 void RunControl::askToStopProtocols()
 {
     m_window.setExecuteEnabled(false);

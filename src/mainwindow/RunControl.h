@@ -31,6 +31,11 @@ public:
     // through meanwhile) does nothing.
     void theButtonExecute_Click();
 
+    // The stop of the run under way as after Yes to its question, without asking: from outside
+    // the window (the system asks the program to end). Protocols being written go on; the run's
+    // end then shows no message, as the program ends after it.
+    void stopRun();
+
     // How many documents the last run unloaded; -1 before the first.
     int lastRunUnloadedCount() const;
     // Waits for the last run's downloads in flight, then releases its engine and its queues; the

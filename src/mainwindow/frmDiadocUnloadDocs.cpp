@@ -254,7 +254,7 @@ void frmDiadocUnloadDocs::Form_Load()
 
         resetCounters();
 
-        if (fAutoStart) {
+        if (fAutoStart && !m_stopAsked) {
             m_c.theStartingTimer->setInterval(1000);
             m_c.theStartingTimer->start();
         }
@@ -404,8 +404,22 @@ void frmDiadocUnloadDocs::DoAuthorizationEx(bool showDialog)
 void frmDiadocUnloadDocs::theButtonExecute_Click()
 {
     // A click let through while the window closes starts nothing.
-    if (m_runControl && !m_closing)
+    if (m_runControl && !m_closing && !(m_stopAsked && fBusyMode == 0))
         m_runControl->theButtonExecute_Click();
+    // The run that a stop from outside ended: the window closes now (unattended, the start timer
+    // closes it).
+    if (m_stopAsked && !fAutoStart && !isBusy())
+        close();
+}
+
+void frmDiadocUnloadDocs::stopAndClose()
+{
+    m_stopAsked = true;
+    m_c.theStartingTimer->stop();
+    if (m_runControl)
+        m_runControl->stopRun();
+    if (!isBusy() && isVisible())
+        close();
 }
 
 void frmDiadocUnloadDocs::runSignInDialogVariant(int variant)
@@ -779,7 +793,7 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
 
 void frmDiadocUnloadDocs::offerArchiveViewer()
 {
-    if (lastRunUnloadedCount() <= 0 || fAutoStart)
+    if (lastRunUnloadedCount() <= 0 || fAutoStart || m_stopAsked)
         return;
     const int answer = core::mOther::iMsgBox(
         ui(), u"Открыть Ларимо-9: Файловый архив электронных документов в корневой папке выгрузки?"_s,

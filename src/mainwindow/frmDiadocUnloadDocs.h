@@ -135,6 +135,11 @@ public:
     const SignInLabel& signInLabel() const { return *m_signInLabel; }
     // The exit code of an unattended start, after its run (see run::StartSequence).
     int autoStartExitCode() const;
+    // The system asks the program to end: the run under way stops as after Yes to its question (the
+    // protocols of what was done are still written), an unattended run that has not begun never
+    // begins, and the window closes without questions once it is idle.
+    void stopAndClose();
+    bool stopAsked() const { return m_stopAsked; }
 
 protected:
     // Hooks that the sign-in and the run fill. The defaults keep the window usable without them.
@@ -238,6 +243,8 @@ private:
     // Set while the window is being closed: a close asked from the messages let through meanwhile
     // (the wait for the last run's downloads) is not a second close.
     bool m_closing = false;
+    // Set by stopAndClose: no run begins any more, and the window closes without questions.
+    bool m_stopAsked = false;
     // Nothing without the run's services.
     std::unique_ptr<RunControl> m_runControl;
     std::unique_ptr<QueueViews> m_queueViews;

@@ -133,6 +133,8 @@ struct Run::Session
     RunRequest request;
     std::shared_ptr<engine::PersonsCollection> persons;
     bool protocolStop = false;
+    // The program is ending: the run's end asks nothing and shows nothing.
+    bool quietEnd = false;
     std::unique_ptr<Relay> relay;
     std::unique_ptr<FailureWatch> watch;
     std::unique_ptr<engine::Fetchling> engine;
@@ -189,6 +191,12 @@ void Run::requestProtocolStop()
 {
     if (m_busy && m_session)
         m_session->protocolStop = true;
+}
+
+void Run::requestQuietEnd()
+{
+    if (m_busy && m_session)
+        m_session->quietEnd = true;
 }
 
 bool Run::protocolStopRequested() const
@@ -414,7 +422,9 @@ void Run::finish(Session& session)
     m_services.log.WriteLogFile(outcome.endMessage, true, true);
 
     using namespace core::msgbox;
-    if (!written.excelFilled) {
+    if (session.quietEnd) {
+        // The end message is in the run log; nobody is left to answer a box.
+    } else if (!written.excelFilled) {
         core::mOther::iMsgBox(ui, outcome.endMessage, vbOKOnly | vbInformation);
     } else if (!written.excelSaved) {
         core::mOther::iMsgBox(ui, outcome.endMessage + kCrLf + Protocols::unsavedWorkbookText(written),

@@ -78,6 +78,9 @@ public:
     // The person's stop: the run ends at the next event of its engine.
     void requestStop();
     bool stopRequested() const;
+    // The program is ending (the system asked it to): the run's end shows no message and asks
+    // nothing; its end message still goes to the run log. Lasts until the next run.
+    void requestQuietEnd();
     // The person's stop of the protocols: the Excel protocol is left out if it has not begun, and
     // every later row of a protocol hands the stop to its writer. Lasts until the next run.
     void requestProtocolStop();

@@ -31,6 +31,11 @@ execute_process(COMMAND "${PROGRAM}" /AUTOSTART RESULT_VARIABLE code OUTPUT_VARI
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "the unattended run failed with ${code}:\n${out}\n${err}")
 endif()
+# The run prints its own lines only: not the off-screen drawing's warning that it keeps no sizes.
+string(FIND "${out}${err}" "propagateSizeHints" at)
+if(NOT at EQUAL -1)
+    message(FATAL_ERROR "the toolkit's warning was printed:\n${out}\n${err}")
+endif()
 foreach(extension htm xlsx csv)
     file(GLOB protocol "${WORK}/out/Протокол выгрузки документов из Диадок от *.${extension}")
     list(LENGTH protocol count)

@@ -49,3 +49,45 @@ TEST(CommandLineDemoTest, TakesTheTwoFoldersOrNotesThatTheyAreMissing)
         EXPECT_TRUE(line.demoFoldersMissing);
     }
 }
+
+struct ArgumentCase
+{
+    QStringList arguments;
+    QString unknown; // the argument refused; empty when the line is one the program knows
+    bool help;
+};
+
+class CommandLineArgumentsTest : public testing::TestWithParam<ArgumentCase>
+{
+};
+
+TEST_P(CommandLineArgumentsTest, NamesTheFirstArgumentItDoesNotKnow)
+{
+    const auto line = app::CommandLine::parse(GetParam().arguments);
+    EXPECT_EQ(line.unknown, GetParam().unknown);
+    EXPECT_EQ(line.help, GetParam().help);
+    if (!line.unknown.isEmpty()) {
+        EXPECT_TRUE(line.refusal().startsWith(u"Неизвестный аргумент: "_s + GetParam().unknown + u'\n'));
+        EXPECT_TRUE(line.refusal().contains(u"/AUTOSTART"_s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineArgumentsTest,
+    testing::Values(ArgumentCase{{u"N7_Fetchling"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"--help"_s}, {}, true},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"--version"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"/AUTOSTART"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"/as"_s}, {}, false},
+                    // Any word with the switch in it is the switch.
+                    ArgumentCase{{u"N7_Fetchling"_s, u"/ASK"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"x/autostart"_s}, {}, false},
+                    // Blank arguments, as a scheduler's line may hold, are nothing.
+                    ArgumentCase{{u"N7_Fetchling"_s, u" "_s, u"/AUTOSTART"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"--configure-demo"_s, u"-x"_s, u"--help"_s}, {}, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"-x"_s}, u"-x"_s, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"-x"_s, u"/As"_s}, u"-x"_s, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"/AUTOSTART"_s, u"extra"_s, u"-y"_s}, u"extra"_s, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"--hlep"_s}, u"--hlep"_s, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"AS"_s}, u"AS"_s, false},
+                    ArgumentCase{{u"N7_Fetchling"_s, u"--help"_s, u"-h"_s}, u"-h"_s, true}));

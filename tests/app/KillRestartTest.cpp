@@ -1,5 +1,7 @@
 #include <functional>
 
+#include <signal.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -224,6 +226,90 @@ TEST_F(KillRestartTest, ARunKilledAtSeveralPointsAndRunAgainGivesTheTreeOfARunNe
             ADD_FAILURE() << "differs from the clean run: " << it.key().toStdString();
     }
     EXPECT_EQ(differing, 0);
+}
+
+// A scheduler's or a person's stop: SIGTERM or SIGINT in the middle of a run stops it as the Stop
+// answer does, without the question: the documents in hand are finished or left whole, the
+// protocols of what was done are written, the counts printed, the folder's lock removed, and the
+// program ends with 2 within ten seconds.
+class StopSignalTest : public KillRestartTest, public testing::WithParamInterface<int>
+{
+protected:
+    // Starts /AUTOSTART and waits until some documents are filed; false when the run ended first.
+    bool startAndWaitForDocuments(QProcess& process, const QProcessEnvironment& environment, const QString& out)
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(kProgram, {u"/AUTOSTART"_s});
+        QElapsedTimer waited;
+        waited.start();
+        while (!waited.hasExpired(kRunMs)) {
+            if (metadataFiles(out) >= 200)
+                return true;
+            if (process.waitForFinished(50))
+                return false;
+        }
+        return false;
+    }
+};
+
+TEST_P(StopSignalTest, ARunStopsCleanlyWithItsProtocolsAndEndsWithTwo)
+{
+    const QProcessEnvironment environment = configure(u"signal"_s);
+    const QString out = outOf(u"signal"_s);
+    QProcess process;
+    ASSERT_TRUE(startAndWaitForDocuments(process, environment, out)) << process.readAll().toStdString();
+
+    ASSERT_EQ(::kill(pid_t(process.processId()), GetParam()), 0);
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    ASSERT_TRUE(ended) << "still running ten seconds after the signal:\n" << output.toStdString();
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(process.exitCode(), 2) << output.toStdString();
+
+    // The counts are printed, and what they count as unloaded is on disk, each whole.
+    static const QRegularExpression unloaded(u"выгружено: (\\d+)"_s);
+    const QRegularExpressionMatch counts = unloaded.match(output);
+    ASSERT_TRUE(counts.hasMatch()) << output.toStdString();
+    EXPECT_EQ(metadataFiles(out), counts.captured(1).toInt()) << output.toStdString();
+    EXPECT_LT(metadataFiles(out), 3000) << "the run went to its end: no stop was tested";
+    expectWhole(out);
+    for (const QString& extension : {u"htm"_s, u"xlsx"_s, u"csv"_s})
+        EXPECT_EQ(QDir(out).entryList({kProtocolPrefix + u"*."_s + extension}, QDir::Files).size(), 1)
+            << extension.toStdString();
+    EXPECT_FALSE(QFile::exists(out + u"/.N7_Fetchling.lock"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+// A second signal while the first stop goes on ends the program at once.
+class SecondSignalTest : public StopSignalTest
+{
+};
+
+TEST_F(SecondSignalTest, ASecondSignalEndsTheProgramAtOnce)
+{
+    const QProcessEnvironment environment = configure(u"twice"_s);
+    QProcess process;
+    ASSERT_TRUE(startAndWaitForDocuments(process, environment, outOf(u"twice"_s)));
+
+    const auto pid = pid_t(process.processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "exit code " << process.exitCode();
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+# The command line of the program itself: --help prints the usage and ends; an argument the program
+# does not know is refused, named, before any window or run:
+#   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P CommandLineChildTest.cmake
+file(REMOVE_RECURSE "${WORK}")
+# No screen and no platform named: a window, had one been opened, would draw off screen.
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+unset(ENV{QT_QPA_PLATFORM})
+set(ENV{N7_REGISTRY_DIR} "${WORK}/registry")
+execute_process(COMMAND "${PROGRAM}" --configure-demo "${SAMPLE}" "${WORK}/out" RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "--configure-demo failed with ${code}")
+endif()
+
+execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "--help ended with ${code}:\n${out}\n${err}")
+endif()
+foreach(expected "/AUTOSTART" "--configure-demo <" "--version" "--help" "N7_REGISTRY_DIR" "SIGTERM" "  2 ")
+    string(FIND "${out}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the usage does not name \"${expected}\":\n${out}")
+    endif()
+endforeach()
+
+# Each case: the arguments, separated by "|", and the one the refusal names.
+foreach(case "-x|-x" "--hlep|--hlep" "/AUTOSTART|extra|extra" "-x|/AUTOSTART|-x" "help|help" "--version|-v|-v")
+    string(REPLACE "|" ";" arguments "${case}")
+    list(POP_BACK arguments named)
+    execute_process(COMMAND "${PROGRAM}" ${arguments} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 1 OR NOT out STREQUAL "")
+        message(FATAL_ERROR "'${arguments}' ended with ${code}, not 1, or printed on standard output:\n${out}\n${err}")
+    endif()
+    string(FIND "${err}" "Неизвестный аргумент: ${named}\n" at)
+    string(FIND "${err}" "Использование: N7_Fetchling" usage)
+    if(at EQUAL -1 OR usage EQUAL -1)
+        message(FATAL_ERROR "'${arguments}' was not refused by name with the usage:\n${err}")
+    endif()
+    if(EXISTS "${WORK}/out")
+        message(FATAL_ERROR "'${arguments}' started a run")
+    endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
