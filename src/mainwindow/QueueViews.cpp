@@ -41,6 +41,13 @@ QString selectedKey(const QTabBar& tabs)
 class QueueTabStyle final : public QProxyStyle
 {
 public:
+    // Half the style's room beside a caption: the captions with their counts share the pane's width.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
