@@ -22,6 +22,7 @@
 #include "Prerequisites.h"
 #include "QueueViews.h"
 #include "RunControl.h"
+#include "RunStatus.h"
 #include "SSSplitter.h"
 #include "SignInLabel.h"
 #include "core/ApplicationTitle.h"
@@ -634,19 +635,6 @@ void frmDiadocUnloadDocs::selectQueueTabs(const QString& tasksKey, const QString
     selectTabByKey(m_c.theTabsDocs, docsKey);
 }
 
-void frmDiadocUnloadDocs::showTabCaptions(const QList<RunStatus::TabCaption>& tasks,
-                                          const QList<RunStatus::TabCaption>& docs)
-{
-    const auto show = [](QTabBar* tabs, const QList<RunStatus::TabCaption>& captions) {
-        for (const auto& [key, caption] : captions)
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabData(i).toString() == key)
-                    tabs->setTabText(i, caption);
-    };
-    show(m_c.theTabsTasks, tasks);
-    show(m_c.theTabsDocs, docs);
-}
-
 void frmDiadocUnloadDocs::showTaskCounts(int empty, int documents)
 {
     m_c.theEmptyTasks->setText(RunStatus::countText(empty));
@@ -764,6 +752,9 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
         }
         SaveParameters();
         offerArchiveViewer();
+        // The grids let go of the last run's lists before its records and organisations go: the
+        // release waits for the downloads in flight, and the window paints meanwhile.
+        m_queueViews->unbind();
         fPersons.reset();
         releaseRun();
     } catch (...) {

@@ -199,7 +199,6 @@ private:
     void showNextStart(const QDate& from) override;
     void setExecuteEnabled(bool enabled) override;
     void selectQueueTabs(const QString& tasksKey, const QString& docsKey) override;
-    void showTabCaptions(const QList<RunStatus::TabCaption>& tasks, const QList<RunStatus::TabCaption>& docs) override;
     void showTaskCounts(int empty, int documents) override;
     void showFailureCounts(int listFailures, int downloadFailures) override;
     void resetCounters() override;
