@@ -64,7 +64,7 @@ void RunControl::theButtonExecute_Click()
         askToStopRun();
     else if (mode == 3)
         askToStopProtocols();
-    else if (!isWorking())
+    else
         startRun();
 }
 

@@ -708,11 +708,8 @@ void frmDiadocUnloadDocs::showRefusal()
 void frmDiadocUnloadDocs::closeEvent(QCloseEvent* event)
 {
     // The close lets the window's messages through (the viewer question, the wait for the last
-    // run's downloads): a close asked meanwhile is this one, not a second.
-    if (m_closing) {
-        event->ignore();
-        return;
-    }
+    // run's downloads). A close asked meanwhile never comes here: Qt refuses a close of a window
+    // that is closing. A click on Execute meanwhile is refused by the flag.
     m_closing = true;
     bool cancel = false;
     Form_QueryUnload(cancel);

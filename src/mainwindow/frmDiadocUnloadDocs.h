@@ -234,8 +234,8 @@ private:
     // The stored values that the date rules of the load or of the options replaced, for the log
     // of the next run.
     QStringList m_replacedDates;
-    // Set while the window is being closed: a close asked from the messages let through meanwhile
-    // (the wait for the last run's downloads) is not a second close.
+    // Set while the window is being closed: a click on Execute from the messages let through
+    // meanwhile (the viewer question, the wait for the last run's downloads) starts nothing.
     bool m_closing = false;
     // Nothing without the run's services.
     std::unique_ptr<RunControl> m_runControl;
