@@ -107,6 +107,11 @@ QTabBar* tabs(QWidget* parent, const QString& name, const QList<std::pair<QStrin
 {
     auto* result = named(new QTabBar(parent), name);
     result->setExpanding(false);
+    // The five captions of the documents' strip, with counts of up to five digits, share the width
+    // of the pane at the window's opening size: the tabs take a narrower type than the window's.
+    QFont font = result->font();
+    font.setStretch(QFont::Condensed);
+    result->setFont(font);
     // The client area's frame draws the line under the tabs.
     result->setDrawBase(false);
     for (const auto& [caption, key] : captionsAndKeys)

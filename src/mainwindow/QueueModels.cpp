@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/Error.h"
+#include "core/DateText.h"
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/AsyncTskRecord.h"
 #include "diadoc/PersonRecord.h"
@@ -55,7 +56,7 @@ QString organisationText(const diadoc::PersonsCollection* persons, const QString
 
 QString dayText(double day)
 {
-    return diadoc::VbDate::toDateTime(day).toString(u"dd.MM.yyyy"_s);
+    return diadoc::VbDate::toDateTime(day).toString(QString::fromUtf16(core::kDateFormat));
 }
 
 QString describe(const std::exception_ptr& failure)

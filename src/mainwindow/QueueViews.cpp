@@ -1,5 +1,7 @@
 #include "QueueViews.h"
 
+#include "RunStatus.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -18,6 +20,7 @@
 #include "diadoc/AsyncTasks.h"
 #include "diadoc/RecordList.h"
 #include "dialogs/UnboundBookmark.h"
+#include "run/RunObserver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,10 +40,25 @@ QString selectedKey(const QTabBar& tabs)
     return tabs.tabData(tabs.currentIndex()).toString();
 }
 
+void showCaptions(QTabBar& tabs, const QList<RunStatus::TabCaption>& captions)
+{
+    for (const auto& [tabKey, caption] : captions)
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == tabKey && tabs.tabText(i) != caption)
+                tabs.setTabText(i, caption);
+}
+
 // The tabs of a queue strip drawn on their own colours; the labels are drawn over them as usual.
 class QueueTabStyle final : public QProxyStyle
 {
 public:
+    // Half the style's room beside a caption: the captions with their counts share the pane's width.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
@@ -175,6 +193,81 @@ void QueueViews::unbind()
     m_docsPending = {};
     m_tasksModel->showList(nullptr, m_tasksModel->tabKey());
     m_docsModel->showList(nullptr, m_docsModel->tabKey());
+    showTasksCaptions({});
+    showDocsCaptions({});
+}
+
+void QueueViews::tasksChanged(const run::TaskCounts& counts)
+{
+    if (m_tasks == nullptr) {
+        showTasksCaptions(counts);
+        return;
+    }
+    m_tasksPending.captions = true;
+    refreshed(false);
+}
+
+void QueueViews::docsChanged(const run::DocCounts& counts)
+{
+    if (m_docs == nullptr) {
+        showDocsCaptions(counts);
+        return;
+    }
+    m_docsPending.captions = true;
+    refreshed(false);
+}
+
+void QueueViews::catchUp()
+{
+    const auto waiting = [](const Pending& pending) { return pending.due || pending.captions; };
+    if (waiting(m_tasksPending) || waiting(m_docsPending))
+        guarded(u"theGridsRefresh", [this] { refreshed(false); });
+}
+
+void QueueViews::flush()
+{
+    guarded(u"theGridsRefresh", [this] {
+        m_paceTimer.stop();
+        m_tasksPending.captions = true;
+        m_docsPending.captions = true;
+        applyPending();
+        m_lastRefreshMs = m_clock.nowMs();
+    });
+}
+
+void QueueViews::showTasksCaptions(const run::TaskCounts& counts)
+{
+    showCaptions(m_tabsTasks, RunStatus::taskTabs(counts));
+}
+
+void QueueViews::showDocsCaptions(const run::DocCounts& counts)
+{
+    showCaptions(m_tabsDocs, RunStatus::docTabs(counts));
+}
+
+void QueueViews::showBoundTasksCaptions()
+{
+    if (m_tasks == nullptr)
+        return;
+    run::TaskCounts counts;
+    counts.waiting = m_tasks->Count(1);
+    counts.retrying = m_tasks->Count(2);
+    counts.executing = m_tasks->Count(3);
+    counts.executed = m_tasks->Count(4);
+    showTasksCaptions(counts);
+}
+
+void QueueViews::showBoundDocsCaptions()
+{
+    if (m_docs == nullptr)
+        return;
+    run::DocCounts counts;
+    counts.waiting = m_docs->Count(1);
+    counts.retrying = m_docs->Count(2);
+    counts.unloading = m_docs->Count(3);
+    counts.unloaded = m_docs->Count(4);
+    counts.ignored = m_docs->Count(5);
+    showDocsCaptions(counts);
 }
 
 const diadoc::AsyncTskList* QueueViews::tasksList(const QString& tabKey) const
@@ -221,6 +314,7 @@ void QueueViews::TabsTasksUpdate()
         m_gridTasks.setColumnHidden(7, tabKey != key(tabkey::kExecutingList));
         m_tasksPending = {};
         m_tasksModel->showList(tasksList(tabKey), tabKey);
+        showBoundTasksCaptions();
         m_gridTasks.scrollToTop();
         m_gridTasks.viewport()->update();
     } catch (...) {
@@ -242,6 +336,7 @@ void QueueViews::TabsDocsUpdate()
         m_gridDocs.setColumnHidden(10, tabKey != key(tabkey::kUnloadingList));
         m_docsPending = {};
         m_docsModel->showList(docsList(tabKey), tabKey);
+        showBoundDocsCaptions();
         m_gridDocs.scrollToTop();
         m_gridDocs.viewport()->update();
     } catch (...) {
@@ -273,14 +368,15 @@ void QueueViews::refreshDocs(const char16_t* tabKey, const diadoc::AsyncDocRecor
     refreshed();
 }
 
-void QueueViews::refreshed()
+void QueueViews::refreshed(bool pump)
 {
     const qint64 now = m_clock.nowMs();
     if (m_lastRefreshMs < 0 || now - m_lastRefreshMs >= m_paceMs || now < m_lastRefreshMs) {
         m_paceTimer.stop();
         applyPending();
         m_lastRefreshMs = now;
-        m_ui.processEvents();
+        if (pump)
+            m_ui.processEvents();
     } else if (!m_paceTimer.isActive()) {
         m_paceTimer.start(static_cast<int>(m_paceMs - (now - m_lastRefreshMs)));
     }
@@ -288,16 +384,20 @@ void QueueViews::refreshed()
 
 void QueueViews::applyPending()
 {
-    const auto apply = [](QueueTableModel& model, Pending& pending) {
-        if (!pending.due)
+    // The rows and the counts of a strip from the same reading of its lists.
+    const auto apply = [](QueueTableModel& model, Pending& pending, const std::function<void()>& showCaptions) {
+        if (!pending.due && !pending.captions)
             return;
-        const int before = model.rowCount();
-        model.setRowCount(model.listCount());
-        model.rowsChanged(pending.firstChanged, std::min(before, model.rowCount()) - 1);
+        if (pending.due) {
+            const int before = model.rowCount();
+            model.setRowCount(model.listCount());
+            model.rowsChanged(pending.firstChanged, std::min(before, model.rowCount()) - 1);
+        }
+        showCaptions();
         pending = {};
     };
-    apply(*m_tasksModel, m_tasksPending);
-    apply(*m_docsModel, m_docsPending);
+    apply(*m_tasksModel, m_tasksPending, [this] { showBoundTasksCaptions(); });
+    apply(*m_docsModel, m_docsPending, [this] { showBoundDocsCaptions(); });
 }
 
 void QueueViews::theGridTasks_UnboundGetRelativeBookmark(const std::optional<int>& StartLocation, int offset,
@@ -330,7 +430,6 @@ QColor QueueViews::tabColour(const QString& tabKey)
     return {};
 }
 
-// The handlers are event procedures: an error inside one is shown, and the queue goes on.
 // The handlers are event procedures: an error inside one is shown, and the queue goes on.
 void QueueViews::fAsyncTasks_OnAddedInMainQueue(const AsyncTasksListener::Record& rec)
 {

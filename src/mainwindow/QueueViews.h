@@ -27,6 +27,11 @@ class AsyncContents;
 class AsyncTasks;
 } // namespace diadoc
 
+namespace run {
+struct DocCounts;
+struct TaskCounts;
+} // namespace run
+
 namespace mainwindow {
 
 // The window's face of a run's two queues: each tab strip over its grid shows the list of the
@@ -34,8 +39,10 @@ namespace mainwindow {
 // three failure events (whose counting, pause and judgement belong to the run), and acts on a
 // list event only while that list's tab is selected.
 //
-// A refresh sets the grid's row count and signals the rows that changed, then lets the window
-// process its messages. Both are paced: within kRefreshPaceMs of the last refresh, the change
+// A refresh sets the grid's row count and signals the rows that changed, writes the counts of the
+// tab captions, then lets the window process its messages. The captions count the lists the grids
+// show, read by the same refresh, so that a tab never counts other rows than its grid holds. Both
+// are paced: within kRefreshPaceMs of the last refresh, the change
 // waits for a timer instead, so that a stream of events costs the grid and the painting the same at
 // 100 rows as at 100,000, and the grid is never more than one pace behind its list.
 //
@@ -55,16 +62,28 @@ public:
 
     // Shows the queues of a run from now on (and listens to them), with both tab updates.
     void bind(diadoc::AsyncTasks& tasks, diadoc::AsyncContents& docs);
-    // Lets go of the queues: the grids show empty lists.
+    // Lets go of the queues: the grids show empty lists, and the tabs count none.
     void unbind();
     bool isBound() const { return m_tasks != nullptr; }
 
     // The least time between two refreshes of a grid; 0 refreshes at every event.
     void setRefreshPace(int ms) { m_paceMs = ms; }
 
-    // Tab updates: the columns of the selected tab, its list, its rows read anew.
+    // Tab updates: the columns of the selected tab, its list, its rows read anew, the strip's counts.
     void TabsTasksUpdate();
     void TabsDocsUpdate();
+
+    // A queue was made or changed, its lists of the sizes given. Before the queues are bound (a new
+    // run's empty queues) the tab captions show these sizes at once; while bound, the change only
+    // asks for a refresh, which counts the lists themselves. Lets no messages through.
+    void tasksChanged(const run::TaskCounts& counts);
+    void docsChanged(const run::DocCounts& counts);
+    // Shows what waits for the pace once the pace has passed, as the timer would: the run calls it
+    // at every pass of its waiting, so that the views never depend on the timer's turn alone.
+    // Lets no messages through.
+    void catchUp();
+    // Shows at once what waits for the pace: the grids' rows and the tabs' counts.
+    void flush();
 
     // The twelve list handlers.
     void fAsyncTasks_OnAddedInMainQueue(const AsyncTasksListener::Record& rAsyncTskRecord);
@@ -103,6 +122,8 @@ private:
     struct Pending
     {
         bool due = false;
+        // The tab captions are to count the lists again.
+        bool captions = false;
         int firstChanged = std::numeric_limits<int>::max();
     };
 
@@ -127,8 +148,13 @@ private:
     // another record.
     void refreshTasks(const char16_t* key, const diadoc::AsyncTskRecord* added, int changedFrom = -1);
     void refreshDocs(const char16_t* key, const diadoc::AsyncDocRecord* added);
-    void refreshed();
+    // pump: let the window process its messages after a refresh made at once.
+    void refreshed(bool pump = true);
     void applyPending();
+    void showTasksCaptions(const run::TaskCounts& counts);
+    void showDocsCaptions(const run::DocCounts& counts);
+    void showBoundTasksCaptions();
+    void showBoundDocsCaptions();
     void guarded(const char16_t* procedure, const std::function<void()>& step);
 
     QTabBar& m_tabsTasks;

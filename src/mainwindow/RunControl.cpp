@@ -64,7 +64,7 @@ void RunControl::theButtonExecute_Click()
         askToStopRun();
     else if (mode == 3)
         askToStopProtocols();
-    else if (!isWorking())
+    else
         startRun();
 }
 
@@ -179,7 +179,7 @@ void RunControl::failureListed(const std::shared_ptr<diadoc::AsyncDocRecord>& re
 void RunControl::tasksChanged(const run::TaskCounts& counts)
 {
     guarded(m_services.ui, u"fFetchling_OnChangedTasks", [this, &counts] {
-        m_window.showTabCaptions(RunStatus::taskTabs(counts), {});
+        m_window.queueViews().tasksChanged(counts);
         m_window.showTaskCounts(counts.empty, counts.documents);
         UpdateStatusBar1();
     });
@@ -188,14 +188,17 @@ void RunControl::tasksChanged(const run::TaskCounts& counts)
 void RunControl::docsChanged(const run::DocCounts& counts)
 {
     guarded(m_services.ui, u"fFetchling_OnChangedDocs", [this, &counts] {
-        m_window.showTabCaptions({}, RunStatus::docTabs(counts));
+        m_window.queueViews().docsChanged(counts);
         UpdateStatusBar1();
     });
 }
 
 void RunControl::waiting()
 {
-    guarded(m_services.ui, u"fFetchling_OnWait", [this] { UpdateStatusBar1(); });
+    guarded(m_services.ui, u"fFetchling_OnWait", [this] {
+        m_window.queueViews().catchUp();
+        UpdateStatusBar1();
+    });
 }
 
 void RunControl::folderRemovalsCounted(int count)
@@ -220,6 +223,8 @@ void RunControl::maxDocsInOneListChanged(int count)
 
 void RunControl::protocolsStarting()
 {
+    // The queue work is over: the grids and their tabs show where it ended, with no pace to wait.
+    m_window.queueViews().flush();
     if (!m_start.run().stopRequested())
         m_window.selectQueueTabs(u"ExecutedList"_s, u"UnloadedList"_s);
     UpdateStatusBar1();

@@ -27,8 +27,8 @@ public:
     RunControl& operator=(const RunControl&) = delete;
 
     // The click of theButtonExecute: a new run when the window is idle, else the stop question.
-    // A click that arrives while a start or a release is under way (from the messages let
-    // through meanwhile) does nothing.
+    // Idle, nothing lets the messages through while a start is under way; the release that does
+    // is the close's, which lets no click through to here.
     void theButtonExecute_Click();
 
     // The stop of the run under way as after Yes to its question, without asking: from outside

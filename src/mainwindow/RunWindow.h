@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QList>
 #include <QString>
 
-#include "RunStatus.h"
 #include "run/RunRequest.h"
 
 namespace core {
@@ -37,8 +35,6 @@ public:
 
     virtual void setExecuteEnabled(bool enabled) = 0;
     virtual void selectQueueTabs(const QString& tasksKey, const QString& docsKey) = 0;
-    virtual void showTabCaptions(const QList<RunStatus::TabCaption>& tasks,
-                                 const QList<RunStatus::TabCaption>& docs) = 0;
     virtual void showTaskCounts(int empty, int documents) = 0;
     // The counters of failed attempts and the largest list, each written when it changed.
     virtual void showFailureCounts(int listFailures, int downloadFailures) = 0;

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -22,6 +21,7 @@
 #include "Prerequisites.h"
 #include "QueueViews.h"
 #include "RunControl.h"
+#include "RunWindowAdapter.h"
 #include "SSSplitter.h"
 #include "SignInLabel.h"
 #include "core/ApplicationTitle.h"
@@ -78,22 +78,6 @@ QString dateText(const QDateEdit* box)
     return core::dateText(box->date());
 }
 
-// A box counts as ticked when its value is 1; the greyed value does not.
-bool ticked(const QCheckBox* box)
-{
-    return box->checkState() == Qt::Checked;
-}
-
-void selectTabByKey(QTabBar* tabs, const QString& key)
-{
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabData(i).toString() == key) {
-            tabs->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
 // (whole − design) \ 2: the difference made whole, halves to even, then halved toward zero.
 int centred(double whole, int design)
 {
@@ -125,9 +109,10 @@ frmDiadocUnloadDocs::frmDiadocUnloadDocs(MainWindowServices services, QWidget* p
     m_organisationTree = new OrganisationTree(*m_c.theTreeViewPersons, *m_c.thePopupMenu, ui(), this);
     m_signInLabel =
         new SignInLabel(*m_c.theBoxAuthorization, *m_c.theLabelAuthorization, *m_c.theButtonAuthorization, this);
+    m_runWindow = std::make_unique<RunWindowAdapter>(*this);
     if (m_services.runServices != nullptr)
-        m_runControl = std::make_unique<RunControl>(static_cast<RunWindow&>(*this), *m_services.runServices,
-                                                    m_services.runListener, m_services.openFile);
+        m_runControl = std::make_unique<RunControl>(*m_runWindow, *m_services.runServices, m_services.runListener,
+                                                    m_services.openFile);
     m_queueViews =
         std::make_unique<QueueViews>(*m_c.theTabsTasks, *m_c.theGridTasks, *m_c.theTabsDocs, *m_c.theGridDocs, ui(),
                                      m_services.clock, [this] { return fPersons.get(); });
@@ -213,8 +198,7 @@ void frmDiadocUnloadDocs::Form_Load()
             m_c.theBoxAuthorization->setEnabled(false);
         }
 
-        selectTabByKey(m_c.theTabsTasks, u"ExecutingList"_s);
-        selectTabByKey(m_c.theTabsDocs, u"UnloadingList"_s);
+        m_runWindow->selectQueueTabs(u"ExecutingList"_s, u"UnloadingList"_s);
         SetBusyMode(0);
 
         if (m_c.theBoxAuthorization->isEnabled())
@@ -596,102 +580,12 @@ void frmDiadocUnloadDocs::SaveParameters()
     }
 }
 
-run::RunRequest frmDiadocUnloadDocs::runChoices() const
-{
-    const MainWindowControls& c = m_c;
-    run::RunRequest request;
-    request.unloadFolder = c.thePath->text();
-    request.from = c.theDateFrom->date();
-    request.to = c.theDateTo->date();
-    request.dateType = std::max(0, c.theComboBoxTypeDate->currentIndex());
-    request.flags.withProtocol = ticked(c.theCheckProtocol);
-    request.flags.withNoSended = ticked(c.theCheckNoSended);
-    request.flags.withDeleted = ticked(c.theCheckDeleted);
-    request.flags.withRevoked = ticked(c.theCheckRevoked);
-    request.flags.withInternal = ticked(c.theCheckInternal);
-    request.flags.withSignatureRejected = ticked(c.theCheckSignatureRejected);
-    request.flags.onlyFinished = ticked(c.theCheckFinished);
-    request.nodes = treeNodes();
-    request.programCaption = MeCaption();
-    request.notes = m_replacedDates;
-    return request;
-}
-
-run::Organisations frmDiadocUnloadDocs::signedIn() const
-{
-    run::Organisations organisations;
-    if (fPersons)
-        organisations.persons = fPersons;
-    organisations.nodes = treeNodes();
-    return organisations;
-}
-
-void frmDiadocUnloadDocs::showUnloadFolder(const QString& folder)
-{
-    m_c.thePath->setText(folder);
-}
-
-void frmDiadocUnloadDocs::showNextStart(const QDate& from)
-{
-    if (from.isValid())
-        m_c.theDateFrom->setDate(from);
-}
-
-void frmDiadocUnloadDocs::setExecuteEnabled(bool enabled)
-{
-    m_c.theButtonExecute->setEnabled(enabled);
-}
-
-void frmDiadocUnloadDocs::selectQueueTabs(const QString& tasksKey, const QString& docsKey)
-{
-    selectTabByKey(m_c.theTabsTasks, tasksKey);
-    selectTabByKey(m_c.theTabsDocs, docsKey);
-}
-
-void frmDiadocUnloadDocs::showTabCaptions(const QList<RunStatus::TabCaption>& tasks,
-                                          const QList<RunStatus::TabCaption>& docs)
-{
-    const auto show = [](QTabBar* tabs, const QList<RunStatus::TabCaption>& captions) {
-        for (const auto& [key, caption] : captions)
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabData(i).toString() == key)
-                    tabs->setTabText(i, caption);
-    };
-    show(m_c.theTabsTasks, tasks);
-    show(m_c.theTabsDocs, docs);
-}
-
-void frmDiadocUnloadDocs::showTaskCounts(int empty, int documents)
-{
-    m_c.theEmptyTasks->setText(RunStatus::countText(empty));
-    m_c.theDocsCountAll->setText(RunStatus::countText(documents));
-}
-
-void frmDiadocUnloadDocs::showFailureCounts(int listFailures, int downloadFailures)
-{
-    if (listFailures != fTasksFailureCount)
-        UpdateTasksFailureCounter(listFailures);
-    if (downloadFailures != fDocsFailureCount)
-        UpdateDocsFailureCounter(downloadFailures);
-}
-
 void frmDiadocUnloadDocs::resetCounters()
 {
     fMaxDocsInOneList = -1;
     UpdateTasksFailureCounter(0);
     UpdateDocsFailureCounter(0);
     UpdateMaxDocsCountInOneList(0);
-}
-
-void frmDiadocUnloadDocs::showStatusText(int panel, const QString& text)
-{
-    if (panel >= 1 && panel <= 4)
-        m_c.statusPanels[panel - 1]->setText(text);
-}
-
-core::DProgressBar& frmDiadocUnloadDocs::progressBar()
-{
-    return *m_c.theProgressBar;
 }
 
 void frmDiadocUnloadDocs::UpdateTasksFailureCounter(int count)
@@ -734,11 +628,8 @@ void frmDiadocUnloadDocs::showRefusal()
 void frmDiadocUnloadDocs::closeEvent(QCloseEvent* event)
 {
     // The close lets the window's messages through (the viewer question, the wait for the last
-    // run's downloads): a close asked meanwhile is this one, not a second.
-    if (m_closing) {
-        event->ignore();
-        return;
-    }
+    // run's downloads). A close asked meanwhile never comes here: Qt refuses a close of a window
+    // that is closing. A click on Execute meanwhile is refused by the flag.
     m_closing = true;
     bool cancel = false;
     Form_QueryUnload(cancel);
@@ -778,6 +669,9 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
         }
         SaveParameters();
         offerArchiveViewer();
+        // The grids let go of the last run's lists before its records and organisations go: the
+        // release waits for the downloads in flight, and the window paints meanwhile.
+        m_queueViews->unbind();
         fPersons.reset();
         releaseRun();
     } catch (...) {

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include "MainWindowControls.h"
-#include "RunWindow.h"
 #include "core/mOther.h"
 #include "engine/ProtocolSource.h"
 #include "run/DateRules.h"
@@ -45,6 +44,7 @@ class Prerequisites;
 class QueueViews;
 class SignInLabel;
 class RunControl;
+class RunWindowAdapter;
 
 // What the main window is given from outside. Everything must outlive the window.
 struct MainWindowServices
@@ -87,8 +87,8 @@ struct MainWindowServices
 // The application's start-up object and only top-level window: checks the prerequisites, offers
 // the sign-in, holds the choices of a run, shows the queues and the counters, and closes the
 // application. It holds no logic of the run: sign-in and run are driven through the hooks below,
-// and the window's side of a run reaches it only through RunWindow.
-class frmDiadocUnloadDocs : public QMainWindow, private RunWindow
+// and the window's side of a run reaches it only through RunWindowAdapter.
+class frmDiadocUnloadDocs : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmDiadocUnloadDocs)
@@ -122,7 +122,7 @@ public:
     virtual void DoOptions();
 
     // The state that the other parts of the window read.
-    int busyMode() const override { return fBusyMode; }
+    int busyMode() const { return fBusyMode; }
     bool autoStart() const { return fAutoStart; }
     const MainWindowControls& controls() const { return m_c; }
     double paneFiltersWidth() const { return fPaneFiltersWidth; }
@@ -161,13 +161,13 @@ protected:
     virtual std::vector<run::OrgNode> treeNodes() const;
 
     // Busy mode 0 idle, 2 unloading, 3 writing protocols; any other value is only stored.
-    void SetBusyMode(int mode) override;
+    void SetBusyMode(int mode);
     void thePathRefresh();
     void theCheckSignatureRejectedRefresh();
-    void SaveParameters() override;
+    void SaveParameters();
     void UpdateTasksFailureCounter(int count);
     void UpdateDocsFailureCounter(int count);
-    void UpdateMaxDocsCountInOneList(int count) override;
+    void UpdateMaxDocsCountInOneList(int count);
     QString MeCaption() const;
     bool isDeveloperMode() const;
 
@@ -176,7 +176,7 @@ protected:
     const diadoc::mDiadoc& diadocAccess() const { return m_services.diadoc; }
     // The queue tabs and grids: the run binds its queues here when it starts and lets go of them
     // before they go.
-    QueueViews& queueViews() override { return *m_queueViews; }
+    QueueViews& queueViews() { return *m_queueViews; }
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -197,19 +197,10 @@ protected:
     MainWindowControls m_c;
 
 private:
-    // RunWindow: what the window's side of a run reaches.
-    run::RunRequest runChoices() const override;
-    run::Organisations signedIn() const override;
-    void showUnloadFolder(const QString& folder) override;
-    void showNextStart(const QDate& from) override;
-    void setExecuteEnabled(bool enabled) override;
-    void selectQueueTabs(const QString& tasksKey, const QString& docsKey) override;
-    void showTabCaptions(const QList<RunStatus::TabCaption>& tasks, const QList<RunStatus::TabCaption>& docs) override;
-    void showTaskCounts(int empty, int documents) override;
-    void showFailureCounts(int listFailures, int downloadFailures) override;
-    void resetCounters() override;
-    void showStatusText(int panel, const QString& text) override;
-    core::DProgressBar& progressBar() override;
+    friend class RunWindowAdapter;
+
+    // Zeroes the three counters: at the load and when a run starts.
+    void resetCounters();
 
     void connectControls();
     // Shows a period of the date rules in the date boxes and the label of the replaced end date.
@@ -240,11 +231,12 @@ private:
     // The stored values that the date rules of the load or of the options replaced, for the log
     // of the next run.
     QStringList m_replacedDates;
-    // Set while the window is being closed: a close asked from the messages let through meanwhile
-    // (the wait for the last run's downloads) is not a second close.
+    // Set while the window is being closed: a click on Execute from the messages let through
+    // meanwhile (the viewer question, the wait for the last run's downloads) starts nothing.
     bool m_closing = false;
     // Set by stopAndClose: no run begins any more, and the window closes without questions.
     bool m_stopAsked = false;
+    std::unique_ptr<RunWindowAdapter> m_runWindow;
     // Nothing without the run's services.
     std::unique_ptr<RunControl> m_runControl;
     std::unique_ptr<QueueViews> m_queueViews;

@@ -35,6 +35,7 @@
 #include "platform/diadoc/SandboxService.h"
 #include "platform/diadoc/Variant.h"
 #include "platform/zip/LibzipLibraries.h"
+#include "run/RunObserver.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestRegistry.h"
 #include "support/VirtualClock.h"
@@ -430,6 +431,48 @@ TEST_F(QueueViewsTest, WithinThePaceTheGridCatchesUpByTimer)
     clock.advance(30);
     add(3);
     EXPECT_EQ(model.rowCount(), 4) << "a pace later a change is shown at once";
+    docs.detach(&hold);
+}
+
+// The tab captions count what the grids show: before the queues are bound, the sizes a change
+// reports; once bound, the lists, read by the refresh that sets the rows, so that a change within
+// the pace moves the count and the rows together, when the pace has passed.
+TEST_F(QueueViewsTest, TheTabCountsAndTheRowsMoveTogetherWithinThePace)
+{
+    HoldDocs hold;
+    docs.attach(&hold);
+    const auto unloadingCaption = [this] { return tabsDocs().tabText(2); };
+    run::DocCounts reported;
+    reported.unloading = 7;
+    views->docsChanged(reported);
+    EXPECT_EQ(unloadingCaption(), u"Выгружаются (7)"_s) << "unbound: the reported sizes, at once";
+
+    views->bind(tasks, docs);
+    EXPECT_EQ(unloadingCaption(), u"Выгружаются (0)"_s) << "bound: the lists";
+    views->setRefreshPace(30);
+    selectTab(tabsDocs(), u"MainQueue"_s);
+    QAbstractItemModel& model = *gridDocs().model();
+    add(0);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(tabsDocs().tabText(0), u"На выгрузку (1)"_s);
+
+    add(1);
+    add(2);
+    views->docsChanged(reported);
+    EXPECT_EQ(model.rowCount(), 1) << "within the pace";
+    EXPECT_EQ(tabsDocs().tabText(0), u"На выгрузку (1)"_s) << "the count waits with the rows";
+    views->catchUp();
+    EXPECT_EQ(model.rowCount(), 1) << "the pace has not passed";
+
+    clock.advance(30);
+    views->catchUp();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(tabsDocs().tabText(0), u"На выгрузку (3)"_s);
+    EXPECT_EQ(unloadingCaption(), u"Выгружаются (0)"_s) << "the lists, not the reported sizes";
+
+    views->unbind();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(tabsDocs().tabText(0), u"На выгрузку (0)"_s) << "unbound grids are empty, and their tabs count none";
     docs.detach(&hold);
 }
 

@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QTabBar>
 #include <QTableView>
 
 #include "WindowRunFixture.h"
 #include "mainwindow/QueueModels.h"
+#include "run/PumpingClock.h"
 #include "run/Run.h"
 
 using namespace Qt::StringLiterals;
@@ -12,10 +14,45 @@ namespace mainwindow::test {
 
 namespace {
 
+using platform::diadoc::FaultEffect;
+using platform::diadoc::FaultRule;
+
 QString selectedKey(const QTabBar* tabs)
 {
     return tabs->tabData(tabs->currentIndex()).toString();
 }
+
+// The count in the caption of the selected tab.
+int selectedCount(const QTabBar* tabs)
+{
+    const QString caption = tabs->tabText(tabs->currentIndex());
+    return caption.mid(caption.lastIndexOf(u'(') + 1).chopped(1).toInt();
+}
+
+// What Qt's message handler is given while it is installed, as the program's stderr would show it.
+class MessageCapture final
+{
+public:
+    MessageCapture()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&MessageCapture::handle);
+    }
+    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
+
+    QtMessageHandler m_previous = nullptr;
+};
 
 using WindowGridsTest = WindowRunFixture;
 
@@ -59,6 +96,110 @@ TEST_F(WindowGridsTest, TheGridsFollowARunOfTheWindowAndShowItsListsAtTheEnd)
     EXPECT_NE(tasks.data(tasks.index(0, 0)).toString().toInt(), 0);
     EXPECT_TRUE(ui.errorDialogCalls.empty());
 }
+
+// Whenever the window lets its messages through during a run, each strip's selected tab counts
+// exactly the rows its grid shows: the count and the rows come from the same refresh.
+TEST_F(WindowGridsTest, TheSelectedTabCountsTheRowsOfItsGridThroughoutARun)
+{
+    const auto window = load();
+    window->show();
+    const MainWindowControls& c = window->controls();
+    int checks = 0;
+    int withRows = 0;
+    ui.onProcessEvents = [&] {
+        // Qt's own turn too, as the program's message pump gives it: the paced refresh's timer.
+        QApplication::processEvents();
+        if (window->busyMode() != 2)
+            return;
+        for (const auto& [tabs, grid] : {std::pair{c.theTabsTasks, c.theGridTasks}, {c.theTabsDocs, c.theGridDocs}}) {
+            const int rows = grid->model()->rowCount();
+            EXPECT_EQ(selectedCount(tabs), rows) << tabs->tabText(tabs->currentIndex()).toStdString();
+            withRows += rows > 0 ? 1 : 0;
+        }
+        ++checks;
+    };
+    ui.expectBox(vbNo);
+    execute(*window);
+    ui.onProcessEvents = {};
+    ASSERT_EQ(listener.ended.size(), 1u);
+    EXPECT_GT(checks, 10);
+    EXPECT_GT(withRows, 0) << "the grids showed rows while the run went on";
+    for (const QTabBar* tabs : {c.theTabsTasks, c.theTabsDocs})
+        EXPECT_EQ(selectedCount(tabs), (tabs == c.theTabsTasks ? c.theGridTasks : c.theGridDocs)->model()->rowCount());
+}
+
+// Closing after a run stopped with downloads in flight: the close waits for them and the window
+// paints meanwhile. Its grids read no record of the run that goes: nothing is logged, reported
+// or asked about a cell. Repeated with other delays of the downloads and other moments of the stop.
+class StopThenCloseTest : public WindowRunFixture, public testing::WithParamInterface<int>
+{
+protected:
+    StopThenCloseTest() { options.Set_TimeOut(30); }
+
+    run::PumpingClock pumping{clock, ui};
+    run::Services pumped{options, pumping, ui, diadoc, unzipper, log, api};
+};
+
+TEST_P(StopThenCloseTest, TheGridsReadNoRecordThatIsGone)
+{
+    const int round = GetParam();
+    for (const QString& operation : {u"SaveAllContentAsync"_s, u"SaveAllContentZipAsync"_s}) {
+        FaultRule rule;
+        rule.operation = operation;
+        rule.effect = FaultEffect::Late;
+        rule.extraDelayMs = 3000 + 1700 * round;
+        service()->addFault(rule);
+    }
+    const MessageCapture capture;
+    const auto window = load({}, &pumped);
+    window->show();
+    const MainWindowControls& c = window->controls();
+    int passesInFlight = 0;
+    bool stopped = false;
+    bool closing = false;
+    int paintedInTheWait = 0;
+    ui.onProcessEvents = [&] {
+        QApplication::processEvents();
+        if (closing) {
+            for (QTableView* grid : {c.theGridTasks, c.theGridDocs})
+                grid->viewport()->repaint();
+            ++paintedInTheWait;
+        } else if (!stopped && window->busyMode() == 2 && selectedKey(c.theTabsDocs) == u"UnloadingList"_s
+                   && c.theGridDocs->model()->rowCount() > 0 && ++passesInFlight > round) {
+            stopped = true;
+            execute(*window);
+        }
+    };
+    ui.expectBox(vbYes); // the stop question
+    ui.expectBox(vbNo);  // the end message with the Excel offer
+    execute(*window);
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(listener.ended.size(), 1u);
+    ASSERT_TRUE(listener.ended.front().stopped);
+    ASSERT_GT(c.theGridDocs->model()->rowCount(), 0) << "downloads are in flight";
+    for (QTableView* grid : {c.theGridTasks, c.theGridDocs})
+        grid->viewport()->repaint();
+    if (listener.ended.front().unloaded > 0)
+        ui.expectBox(vbNo); // the viewer question
+
+    closing = true;
+    EXPECT_TRUE(window->close());
+    closing = false;
+    ui.onProcessEvents = {};
+
+    EXPECT_GT(paintedInTheWait, 0) << "the close waited for the downloads in flight";
+    for (const QString& line : MessageCapture::lines()) {
+        EXPECT_FALSE(line.contains(u"Object variable"_s)) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(u"theGrid"_s)) << line.toStdString();
+    }
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+    for (const auto& box : ui.boxes)
+        EXPECT_FALSE(box.prompt.contains(u"Object variable"_s)) << box.prompt.toStdString();
+    EXPECT_TRUE(ui.allScriptedAnswersUsed());
+    EXPECT_FALSE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, StopThenCloseTest, testing::Range(0, 10));
 
 } // namespace
 

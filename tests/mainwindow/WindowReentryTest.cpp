@@ -86,7 +86,12 @@ private:
 class WindowReentryTest : public WindowRunFixture
 {
 protected:
-    WindowReentryTest() { options.Set_TimeOut(30); }
+    WindowReentryTest()
+    {
+        options.Set_TimeOut(30);
+        // A program failure goes to the error dialog, never into a scripted answer.
+        ui.errorDialogInstalled = true;
+    }
 
     // Every download completes only after this much time on the service's clock.
     void slowDownloads(qint64 delayMs)
@@ -104,6 +109,15 @@ protected:
     {
         const QString caption = tabCaption(tabs, key);
         return caption.mid(caption.lastIndexOf(u'(') + 1).chopped(1);
+    }
+
+    // The beginnings of the prompts of every box shown, in order.
+    QStringList boxPrompts(qsizetype length = 40) const
+    {
+        QStringList prompts;
+        for (const auto& box : ui.boxes)
+            prompts.append(box.prompt.left(length));
+        return prompts;
     }
 
     int boxesWith(const QString& prompt) const
@@ -142,11 +156,15 @@ TEST_F(WindowReentryTest, DuringTheWaitForDownloadsInFlightExecuteAndCloseDoNoth
     };
     ui.expectBox(vbYes); // the stop question
     ui.expectBox(vbNo);  // the end message with the Excel offer
-    ui.expectBox(vbNo);  // the viewer question, when a document was unloaded before the stop
     execute(*window);
     ASSERT_TRUE(stopped);
     ASSERT_EQ(listener.ended.size(), 1U);
     ASSERT_TRUE(listener.ended.at(0).stopped);
+    const bool viewerAsked = listener.ended.at(0).unloaded > 0;
+    if (viewerAsked)
+        ui.expectBox(vbNo);
+    const QStringList beforeClose = boxPrompts();
+    ASSERT_EQ(beforeClose.size(), 2);
 
     const qint64 before = clock.nowMs();
     closing = true;
@@ -158,8 +176,43 @@ TEST_F(WindowReentryTest, DuringTheWaitForDownloadsInFlightExecuteAndCloseDoNoth
     EXPECT_GT(clock.nowMs(), before);
     EXPECT_EQ(listener.ended.size(), 1U) << "no run started during the wait";
     EXPECT_EQ(window->releases, 1) << "one Form_Unload";
-    EXPECT_LE(boxesWith(kViewerQuestion), 1);
-    EXPECT_EQ(boxesWith(u"Пока идёт процесс"_s), 0);
+    QStringList expected = beforeClose;
+    if (viewerAsked)
+        expected.append(kViewerQuestion.left(40));
+    EXPECT_EQ(boxPrompts(), expected) << "no box but the viewer question at the close";
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+    EXPECT_TRUE(ui.allScriptedAnswersUsed());
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A click on Execute while the close's viewer question waits for its answer starts no run.
+TEST_F(WindowReentryTest, WhileTheViewerQuestionWaitsExecuteStartsNothing)
+{
+    const auto window = load<CountingWindow>();
+    window->show();
+    ui.expectBox(vbNo); // the end message with the Excel offer
+    execute(*window);
+    ASSERT_EQ(listener.ended.size(), 1U);
+    ASSERT_GT(listener.ended.at(0).unloaded, 0);
+    ASSERT_EQ(ui.boxes.size(), 1U);
+
+    int clicks = 0;
+    ui.onBox = [&](const testsupport::ScriptedUiServices::Box& box) {
+        if (box.prompt == kViewerQuestion) {
+            ++clicks;
+            execute(*window);
+        }
+    };
+    ui.expectBox(vbNo); // the viewer question
+    EXPECT_TRUE(window->close());
+    ui.onBox = {};
+
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(listener.ended.size(), 1U) << "no run started";
+    ASSERT_EQ(ui.boxes.size(), 2U);
+    EXPECT_EQ(ui.boxes.back().prompt, kViewerQuestion);
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+    EXPECT_EQ(window->releases, 1);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -239,10 +292,14 @@ TEST_F(WindowReentryTest, NothingReentersFromAnyWaitThatLetsTheMessagesThrough)
     ui.expectBox(vbNo);  // a protocol step: the protocols' stop question
     ui.expectBox(vbOK);  // and the refused close
     ui.expectBox(vbNo);  // the end message with the Excel offer
-    ui.expectBox(vbNo);  // the viewer question, when a document was unloaded before the stop
     execute(*window);
     ASSERT_EQ(listener.ended.size(), 1U);
     ASSERT_TRUE(stopped);
+    const bool viewerAsked = listener.ended.at(0).unloaded > 0;
+    if (viewerAsked)
+        ui.expectBox(vbNo);
+    const int boxesBeforeClose = static_cast<int>(ui.boxes.size());
+    ASSERT_EQ(boxesBeforeClose, 8);
     closing = true;
     EXPECT_TRUE(window->close());
     closing = false;
@@ -253,7 +310,13 @@ TEST_F(WindowReentryTest, NothingReentersFromAnyWaitThatLetsTheMessagesThrough)
     EXPECT_EQ(window->releases, 1);
     EXPECT_EQ(boxesWith(u"Пока идёт процесс выгрузки документов,"_s), 2);
     EXPECT_EQ(boxesWith(u"Пока идёт процесс формирования протокола выгрузки,"_s), 1);
-    EXPECT_LE(boxesWith(kViewerQuestion), 1);
+    EXPECT_EQ(boxesWith(u"Вы действительно хотите прервать выгрузку"_s), 3);
+    EXPECT_EQ(boxesWith(u"Вы действительно хотите прервать формирование"_s), 1);
+    EXPECT_EQ(boxesWith(kViewerQuestion), viewerAsked ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(ui.boxes.size()), boxesBeforeClose + (viewerAsked ? 1 : 0))
+        << "the close showed no box but the viewer question";
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+    EXPECT_TRUE(ui.allScriptedAnswersUsed());
     EXPECT_FALSE(window->isVisible());
 }
 
