@@ -7,6 +7,9 @@ set(FETCHLING_PACKAGE n7-fetchling)
 # The desktop ID: the menu entry, the icon and the metainfo all carry it.
 set(FETCHLING_APP_ID io.github.n7fetchling.Fetchling)
 set(packaging "${PROJECT_SOURCE_DIR}/packaging")
+# The program names its menu entry, so that a Wayland desktop shows the entry's name and icon for
+# its windows.
+target_compile_definitions(N7_Fetchling PRIVATE FETCHLING_APP_ID="${FETCHLING_APP_ID}")
 
 install(TARGETS N7_Fetchling RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${packaging}/${FETCHLING_APP_ID}.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

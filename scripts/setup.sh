@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
+    # The second compiler CI builds the tree with.
+    clang
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -171,6 +171,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"N7_Fetchling"_s);
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral(FETCHLING_APP_ID));
     const app::StandardTexts standardTexts;
 
     core::QtUiServices ui(commandLine.autostart || commandLine.configureDemo);

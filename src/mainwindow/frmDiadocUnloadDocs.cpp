@@ -46,6 +46,7 @@
 #include "dialogs/frmOptions.h"
 #include "platform/family/GlobalUtility.h"
 #include "run/NodeKey.h"
+#include "run/RunRequest.h"
 #include "run/Services.h"
 #include "run/SignIn.h"
 #include "run/StartSequence.h"
@@ -222,13 +223,15 @@ void frmDiadocUnloadDocs::Form_Load()
         m_replacedDates = period.replaced;
         showPeriod(period);
 
-        m_c.theCheckFinished->setChecked(options().Get_Finished() == 1);
+        // The same reading of the stored filters as an unattended start's.
+        const run::RunFlags stored = run::RunFlags::fromOptions(options());
+        m_c.theCheckFinished->setChecked(stored.onlyFinished);
         theCheckSignatureRejectedRefresh();
-        m_c.theCheckInternal->setChecked(options().Get_Internal() == 1);
-        m_c.theCheckNoSended->setChecked(options().Get_NoSended() == 1);
-        m_c.theCheckRevoked->setChecked(options().GetDefault_Revoked() == 1);
-        m_c.theCheckSignatureRejected->setChecked(options().GetDefault_SignatureRejected() == 1);
-        m_c.theCheckProtocol->setChecked(options().GetDefault_Protocol() == 1);
+        m_c.theCheckInternal->setChecked(stored.withInternal);
+        m_c.theCheckNoSended->setChecked(stored.withNoSended);
+        m_c.theCheckRevoked->setChecked(stored.withRevoked);
+        m_c.theCheckSignatureRejected->setChecked(stored.withSignatureRejected);
+        m_c.theCheckProtocol->setChecked(stored.withProtocol);
         m_c.theCheckZip->setChecked(options().Get_LoadContentByZip() != 0);
         m_c.theCheckZip->setToolTip(
             u"Скачивать документы в виде множества файлов или zip-архивом с последующей распаковкой"_s);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "base/DateFormat.h"
 #include "base/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -372,7 +373,7 @@ private:
             {u"timestamp"_s, timestamp.toString(Qt::ISODate)},
             {u"number"_s, QString::number(1000 + n)},
             {u"title"_s, QString(type.title + u" № "_s + QString::number(1000 + n) + u" от "_s
-                                 + documentDate.toString(u"dd.MM.yyyy"_s))},
+                                 + documentDate.toString(core::kDateFormat))},
             {u"fileName"_s, QFileInfo(type.content.first()).fileName()},
             {u"pathUrl"_s,
              QString(u"/"_s + box + u"/Document/Show?letterId="_s + messageId + u"&documentId="_s + entityId)},
