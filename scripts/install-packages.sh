@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs those of the named Debian packages that are missing, as root or through sudo; does
-# nothing when all are there. Used by the packaging scripts, which need far less than the tests.
+# nothing when all are there. Used by the set-up of the tests and by the packaging scripts.
 #   scripts/install-packages.sh <package>...
 set -euo pipefail
 

@@ -27,27 +27,16 @@ russian_locale_present() {
     locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'
 }
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && russian_locale_present && exit 0
+"$(dirname "$0")/install-packages.sh" "${packages[@]}"
+russian_locale_present && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
 elif command -v sudo >/dev/null 2>&1; then
     as_root=(sudo)
 else
-    echo "setup: neither root nor sudo is available to install ${missing[*]:-nothing} and generate ru_RU.UTF-8" >&2
+    echo "setup: neither root nor sudo is available to generate ru_RU.UTF-8" >&2
     exit 1
-fi
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 if ! russian_locale_present; then
