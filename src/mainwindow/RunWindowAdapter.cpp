@@ -65,7 +65,7 @@ run::RunRequest RunWindowAdapter::runChoices() const
     request.flags.onlyFinished = ticked(c.theCheckFinished);
     request.nodes = m_window.treeNodes();
     request.programCaption = m_window.MeCaption();
-    request.notes = m_window.m_replacedDates;
+    request.replacedDates = m_window.m_replacedDates;
     return request;
 }
 

@@ -230,7 +230,7 @@ private:
     double m_designPaneFiltersWidth = kDesignPaneFiltersWidth;
     // The stored values that the date rules of the load or of the options replaced, for the log
     // of the next run.
-    QStringList m_replacedDates;
+    QList<run::StandIn> m_replacedDates;
     // Set while the window is being closed: a click on Execute from the messages let through
     // meanwhile (the viewer question, the wait for the last run's downloads) starts nothing.
     bool m_closing = false;

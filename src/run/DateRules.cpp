@@ -1,7 +1,5 @@
 #include "DateRules.h"
 
-#include <QRegularExpression>
-
 #include "core/DateText.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -17,31 +15,34 @@ constexpr char16_t kModule[] = u"DateRules";
 
 const QString kFromDate = u"FromDate"_s;
 const QString kToDate = u"ToDate"_s;
-// The parts of a line about a stored value that was no date, around its name and its text.
-const QString kNoDateHead = u"Сохранённое значение "_s;
-const QString kNoDateTail = u"\" не является датой и "_s;
-const QString kReplacedBy = u"заменено значением по умолчанию "_s;
-
-// The day a stored text names; the fallback when the text names no real day, with a line that
-// says so. An empty text is no date and needs no line.
-QDate storedDate(const QString& name, const QString& text, const QDate& fallback, QStringList* replaced)
+// The day a stored text names; the fallback when the text names no real day, noted as its
+// stand-in. An empty text is no date and needs no note.
+QDate storedDate(const QString& name, const QString& text, const QDate& fallback, QList<StandIn>* replaced)
 {
     const QDate date = core::readDate(text);
     if (date.isValid() || text.trimmed().isEmpty())
         return date.isValid() ? date : fallback;
     if (replaced != nullptr) {
-        const QString instead = fallback.isValid() ? kReplacedBy + core::dateText(fallback) : u"не используется"_s;
-        replaced->append(kNoDateHead + name + u" \""_s + text + kNoDateTail + instead + u'.');
+        const StandIn standIn{name, text, fallback};
+        if (!replaced->contains(standIn))
+            replaced->append(standIn);
     }
     return fallback;
 }
 
-QDate lastDateEnd(const core::mFetchlingOptions& options, QStringList* replaced)
+QDate lastDateEnd(const core::mFetchlingOptions& options, QList<StandIn>* replaced)
 {
     return storedDate(u"LastDateEnd"_s, options.GetDefault_LastDateEnd(), QDate(), replaced);
 }
 
 } // namespace
+
+QString StandIn::logLine() const
+{
+    const QString replacement =
+        instead.isValid() ? u"заменено значением по умолчанию "_s + core::dateText(instead) : u"не используется"_s;
+    return u"Сохранённое значение "_s + name + u" \""_s + stored + u"\" не является датой и "_s + replacement + u'.';
+}
 
 DateRules::Period DateRules::atStart(const core::mFetchlingOptions& options, const QDate& today)
 {
@@ -68,33 +69,24 @@ DateRules::Period DateRules::moved(const core::mFetchlingOptions& options, const
             period.oldEnd = u"(ранее по "_s + core::dateText(period.to) + u')';
             period.to = today.addDays(-1);
         }
-        period.replaced.removeDuplicates();
         return period;
     } catch (...) {
         core::PropagateError(kModule, u"moved");
     }
 }
 
-QStringList DateRules::standIns(const QStringList& replaced, const QDate& from, const QDate& to)
+QStringList DateRules::standIns(const QList<StandIn>& replaced, const QDate& from, const QDate& to)
 {
-    static const QRegularExpression line(u"^"_s + QRegularExpression::escape(kNoDateHead) + u"(\\w+) \"(.*)"_s
-                                             + QRegularExpression::escape(kNoDateTail + kReplacedBy) + u"(.+)\\.$"_s,
-                                         QRegularExpression::DotMatchesEverythingOption);
     QStringList sentences;
-    for (const QString& text : replaced) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch())
-            continue;
-        const QString name = match.captured(1);
-        const QDate instead = core::readDate(match.captured(3));
+    for (const StandIn& standIn : replaced) {
         // Only while that day is still the period's own: a start moved to the last end, an end
         // moved to yesterday or a day the person chose is no stand-in.
-        const bool isFrom = name == kFromDate && instead == from;
-        const bool isTo = name == kToDate && instead == to;
+        const bool isFrom = standIn.name == kFromDate && standIn.instead == from;
+        const bool isTo = standIn.name == kToDate && standIn.instead == to;
         if (isFrom || isTo)
             sentences.append(u"Сохранённая дата "_s + (isFrom ? u"начала"_s : u"окончания"_s) + u" \""_s
-                             + match.captured(2) + u"\" не является датой, вместо неё взята текущая дата ("_s
-                             + core::dateText(instead) + u")."_s);
+                             + standIn.stored + u"\" не является датой, вместо неё взята текущая дата ("_s
+                             + core::dateText(standIn.instead) + u")."_s);
     }
     return sentences;
 }
@@ -104,7 +96,7 @@ bool DateRules::keepsEndDate(const RunOutcome& outcome)
     return !outcome.stopped && !outcome.protocolsStopped && outcome.listsFailed == 0;
 }
 
-QDate DateRules::afterRun(core::mFetchlingOptions& options, const QDate& endDate, bool keep, QStringList* replaced)
+QDate DateRules::afterRun(core::mFetchlingOptions& options, const QDate& endDate, bool keep, QList<StandIn>* replaced)
 {
     try {
         if (keep)

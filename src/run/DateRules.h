@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,19 @@ class mFetchlingOptions;
 namespace run {
 
 struct RunOutcome;
+
+// A stored date that named no real day, and what took its place: the run log tells it, and a
+// refused period names it.
+struct StandIn
+{
+    QString name;   // the stored value's name: "FromDate", "ToDate", "LastDateEnd"
+    QString stored; // its text as stored
+    QDate instead;  // the day that took its place; invalid when none did (the value is not used)
+
+    // The run log's line.
+    QString logLine() const;
+    bool operator==(const StandIn&) const = default;
+};
 
 // The dates a run is offered and the end date kept for the next run, the same for the window and
 // the unattended start. A stored date that names no real day counts as not stored: the setting's
@@ -26,8 +40,8 @@ public:
         // "(ранее по …)" with the end date that the end-yesterday rule replaced; empty when that
         // rule is off (the label is then hidden).
         QString oldEnd;
-        // One line for each stored value that was no date, with what took its place.
-        QStringList replaced;
+        // Each stored value that was no date, with what took its place.
+        QList<StandIn> replaced;
     };
 
     // The three rules of a start: the stored period; then, when DateBeginMove is on and an end
@@ -37,10 +51,10 @@ public:
     // The last two rules again over the dates shown, as after the options were changed.
     static Period moved(const core::mFetchlingOptions& options, const Period& shown, const QDate& today);
 
-    // For a refused period: a sentence for each stored start or end among the replaced lines (of
-    // atStart or moved, as a window hands them to its start) that was no date while the day that
-    // took its place is still the period's start or end, with the stored text and that day.
-    static QStringList standIns(const QStringList& replaced, const QDate& from, const QDate& to);
+    // For a refused period: a sentence for each stored start or end among the replaced values (of
+    // atStart or moved, as a window hands them to its start) whose stand-in is still the period's
+    // start or end, with the stored text and that day.
+    static QStringList standIns(const QList<StandIn>& replaced, const QDate& from, const QDate& to);
 
     // Whether the run's end date is kept for the next run: only when the run went to its end and
     // every list of its period came. After a stop (by the person, of the run or of its protocols,
@@ -53,7 +67,7 @@ public:
     // when DateBeginMove is on and an end date is stored, that date is the start the next run is
     // offered. An invalid date when the start stays as it is.
     static QDate afterRun(core::mFetchlingOptions& options, const QDate& endDate, bool keep,
-                          QStringList* replaced = nullptr);
+                          QList<StandIn>* replaced = nullptr);
 };
 
 } // namespace run

@@ -311,8 +311,8 @@ void Run::runEngine(Session& session)
     session.start = m_services.clock.currentDateTime();
     m_observer.runBegins(session.start);
     m_services.log.StartLogFile(options.Get_CreateLogFile() != 0 ? request.unloadFolder : QString(), QString());
-    for (const QString& note : request.notes)
-        m_services.log.WriteLogFile(note);
+    for (const StandIn& standIn : request.replacedDates)
+        m_services.log.WriteLogFile(standIn.logLine());
     session.relay = std::make_unique<Relay>(*this, session.protocolStop);
     session.watch = std::make_unique<FailureWatch>(options, m_services.clock, m_services.ui, m_observer, m_probe);
     session.engine = std::make_unique<engine::Fetchling>(options, m_services.clock, m_services.ui, m_services.unzipper,

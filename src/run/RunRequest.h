@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "run/DateRules.h"
 #include "run/SignIn.h"
 
 namespace core {
@@ -46,9 +47,8 @@ struct RunRequest
     std::vector<OrgNode> nodes; // every node of the tree, ticked or not, in tree order
     // What the summary names as the program (the window's caption); the run's own when empty.
     QString programCaption;
-    // Lines for the run log about the settings that were read for this run and replaced (a stored
-    // date that is no date).
-    QStringList notes;
+    // The stored dates that were read for this run and named no real day, for the run log.
+    QList<StandIn> replacedDates;
 
     int tickedCount() const;
 };

@@ -44,7 +44,7 @@ RunRequest StartSequence::storedChoices(const core::mFetchlingOptions& options, 
         request.unloadFolder = options.GetDefault_Path();
         request.from = period.from;
         request.to = period.to;
-        request.notes = period.replaced;
+        request.replacedDates = period.replaced;
         request.flags = RunFlags::fromOptions(options);
         request.nodes = std::move(nodes);
         return request;
@@ -132,7 +132,7 @@ QString StartSequence::refusalOf(RunRequest& request)
     }
     // A period refused over a date that was never stored names the stored text it stands in for.
     if (periodRefused) {
-        for (const QString& sentence : DateRules::standIns(request.notes, request.from, request.to))
+        for (const QString& sentence : DateRules::standIns(request.replacedDates, request.from, request.to))
             refusal += kCrLf + sentence;
     }
     if (!refusal.isEmpty())
@@ -142,10 +142,10 @@ QString StartSequence::refusalOf(RunRequest& request)
 
 QDate StartSequence::dateStep(const QDate& endDate, bool keep)
 {
-    QStringList replaced;
+    QList<StandIn> replaced;
     const QDate next = DateRules::afterRun(m_services.options, endDate, keep, &replaced);
-    for (const QString& line : replaced)
-        m_services.log.WriteLogFile(line);
+    for (const StandIn& standIn : replaced)
+        m_services.log.WriteLogFile(standIn.logLine());
     return next;
 }
 

@@ -126,7 +126,10 @@ TEST_F(DateRulesTest, AStoredDateThatIsNoDateIsTakenAsNotStoredAndTold)
         const auto period = run::DateRules::atStart(options, today);
         EXPECT_EQ(period.from, c.from);
         EXPECT_EQ(period.to, c.to);
-        EXPECT_EQ(period.replaced, c.replaced);
+        QStringList lines;
+        for (const run::StandIn& standIn : period.replaced)
+            lines.append(standIn.logLine());
+        EXPECT_EQ(lines, c.replaced);
         EXPECT_NE(period.from, QDate(2000, 1, 1));
     }
 }
