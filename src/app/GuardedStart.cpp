@@ -4,13 +4,13 @@
 
 namespace app {
 
-int guardedStart(core::UiServices& ui, const std::function<int()>& start)
+StartOutcome guardedStart(core::UiServices& ui, const std::function<int()>& start)
 {
     try {
-        return start();
+        return {start(), false};
     } catch (...) {
         core::ReportError(ui, u"main", u"main");
-        return 1;
+        return {1, true};
     }
 }
 

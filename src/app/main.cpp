@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <QApplication>
@@ -175,6 +176,15 @@ int main(int argc, char* argv[])
     const app::StandardTexts standardTexts;
 
     core::QtUiServices ui(commandLine.autostart || commandLine.configureDemo);
-    return app::guardedStart(
+    const app::StartOutcome outcome = app::guardedStart(
         ui, [&]() { return commandLine.configureDemo ? configureDemo(commandLine) : windowed(ui, commandLine); });
+    if (outcome.failed) {
+        // A failure that left the start may have left the toolkit's own objects half made (a
+        // widget whose making ran out of memory stays known to the application), and the
+        // application's end would reach them. Its report is out: the program ends here.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(outcome.exitCode);
+    }
+    return outcome.exitCode;
 }

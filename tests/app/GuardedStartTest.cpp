@@ -43,7 +43,7 @@ TEST(GuardedStartTest, AFailedStartIsReportedAfterItsObjectsAreGoneAndEndsWithOn
     core::QtUiServices ui(true);
     SinkRecord record;
     testing::internal::CaptureStderr();
-    const int code = app::guardedStart(ui, [&]() -> int {
+    const app::StartOutcome outcome = app::guardedStart(ui, [&]() -> int {
         const SinkOwner owner(record);
         const app::ScopedUnattendedSink sink(
             ui, [&record](const QString&) { record.writesWhileAlive.push_back(record.ownerAlive); });
@@ -54,7 +54,8 @@ TEST(GuardedStartTest, AFailedStartIsReportedAfterItsObjectsAreGoneAndEndsWithOn
     });
     const std::string printed = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(record.writesWhileAlive, std::vector<bool>{true})
         << "the report reached the sink of a start that is gone";
     EXPECT_NE(printed.find("[N7_Fetchling::main.main]"), std::string::npos) << printed;
@@ -64,7 +65,9 @@ TEST(GuardedStartTest, AFailedStartIsReportedAfterItsObjectsAreGoneAndEndsWithOn
 TEST(GuardedStartTest, AStartThatEndsGivesItsOwnCode)
 {
     core::QtUiServices ui(true);
-    EXPECT_EQ(app::guardedStart(ui, [] { return 3; }), 3);
+    const app::StartOutcome outcome = app::guardedStart(ui, [] { return 3; });
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_FALSE(outcome.failed);
 }
 
 } // namespace
