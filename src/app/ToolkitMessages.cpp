@@ -31,7 +31,7 @@ ToolkitMessages::~ToolkitMessages()
 
 bool ToolkitMessages::isDropped(const QString& message)
 {
-    return message == QStringView(kSizeHintsWarning);
+    return message == QStringView(kSizeHintsWarning) || message.startsWith(QStringView(kRuntimeFolderWarning));
 }
 
 } // namespace app

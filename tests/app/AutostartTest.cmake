@@ -21,6 +21,8 @@ if(NOT err MATCHES "Требуется авторизация")
     message(FATAL_ERROR "the failure was not reported:\n${err}")
 endif()
 set(ENV{QT_QPA_PLATFORM} offscreen)
+# Nor a runtime folder, as under cron.
+unset(ENV{XDG_RUNTIME_DIR})
 
 set(ENV{N7_REGISTRY_DIR} "${WORK}/registry")
 execute_process(COMMAND "${PROGRAM}" --configure-demo "${SAMPLE}" "${WORK}/out" RESULT_VARIABLE code)
@@ -31,11 +33,14 @@ execute_process(COMMAND "${PROGRAM}" /AUTOSTART RESULT_VARIABLE code OUTPUT_VARI
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "the unattended run failed with ${code}:\n${out}\n${err}")
 endif()
-# The run prints its own lines only: not the off-screen drawing's warning that it keeps no sizes.
-string(FIND "${out}${err}" "propagateSizeHints" at)
-if(NOT at EQUAL -1)
-    message(FATAL_ERROR "the toolkit's warning was printed:\n${out}\n${err}")
-endif()
+# The run prints its own lines only: not the off-screen drawing's warning that it keeps no sizes,
+# nor the toolkit's news that it took a runtime folder of its own.
+foreach(warning "propagateSizeHints" "XDG_RUNTIME_DIR")
+    string(FIND "${out}${err}" "${warning}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the toolkit's warning was printed:\n${out}\n${err}")
+    endif()
+endforeach()
 foreach(extension htm xlsx csv)
     file(GLOB protocol "${WORK}/out/Протокол выгрузки документов из Диадок от *.${extension}")
     list(LENGTH protocol count)
