@@ -17,6 +17,11 @@ endfunction()
 # Registers the tests of a GoogleTest binary, discovered when ctest runs, with the environment of
 # every test. FILTER picks some of them (a gtest filter); LABELS and RESOURCE_LOCK apply to those.
 #
+# A test of a table is named by its row's index, as GoogleTest names it, not by the row's printed
+# value: a row that holds pointers prints their addresses, which change at every start, and a
+# test whose name changes between two listings cannot be asked for by name (ctest -R,
+# --rerun-failed).
+#
 # The properties are set by a script of our own that ctest reads after the discovery, rather than
 # through gtest_discover_tests' PROPERTIES: those pass through several rounds of list expansion,
 # which split a value that is itself a list (the environment, two labels) into stray properties.
@@ -30,6 +35,7 @@ function(fetchling_discover_tests target)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         ${filter}
         TEST_LIST ${list})
 
