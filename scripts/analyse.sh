@@ -6,7 +6,8 @@
 #   BUILD_DIR  build folder (default: build)
 #   ANALYSERS  which tools to run, of "clang-tidy clazy" (default: both)
 # Given file names, reads those; else every source of the program, its tools and tests (the
-# benchmarks and the fuzz targets are configured apart), never generated moc files.
+# benchmarks and the fuzz targets are configured apart, and so is the small tree of the layer check's
+# test, which is no source of ours to read), never generated moc files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -25,7 +26,7 @@ if [ $# -gt 0 ]; then
     sources=()
     for source in "$@"; do sources+=("$(realpath "$source")"); done
 else
-    mapfile -t sources < <(cd "$root" && git ls-files '*.cpp' | grep -E '^(src|tests|tools)/' | sed "s|^|$root/|")
+    mapfile -t sources < <(cd "$root" && git ls-files '*.cpp' | grep -E '^(src|tests|tools)/' | grep -v '^tests/layercheck/fixture/' | sed "s|^|$root/|")
 fi
 
 # clazy's checks below are errors: each one names a way Qt code can read freed memory or detach a

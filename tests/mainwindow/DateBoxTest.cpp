@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTest>
+#include <string_view>
 
 #include "MainWindowFixture.h"
 #include "core/DateText.h"
@@ -351,8 +352,8 @@ TEST(DateBoxPartsTest, ADotAfterTheBoxMovedOnByItselfSkipsNoPart)
     DateBox& box = pair.place(Start::TabFromTheOtherBox);
     ASSERT_TRUE(box.hasFocus());
     QStringList seen;
-    for (const QChar c : u"20.06"_s) {
-        QTest::keyClick(&box, c.toLatin1());
+    for (const char c : std::string_view("20.06")) {
+        QTest::keyClick(&box, c);
         seen << box.text();
     }
     EXPECT_EQ(box.date(), QDate(2024, 6, 20)) << seen.join(u' ').toStdString();
