@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include "FileFailure.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -129,14 +130,14 @@ QString writeAll(int fd, const QByteArray& content)
 // over: a name that is taken, or a file system without unnamed files.
 std::optional<QString> writeNewFile(const QString& fileName, const std::function<QString(int fd)>& fill)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const QByteArray folder = core::LocalPath::encoded(QFileInfo(fileName).absolutePath());
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::nullopt;
     QString message = fill(fd);
     if (message.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        const QByteArray target = QFile::encodeName(fileName);
+        const QByteArray target = core::LocalPath::encoded(fileName);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
             ::close(fd);
             return std::nullopt;
@@ -176,7 +177,7 @@ QString WholeFileReplacer::replaceThrough(const QString& fileName, bool devicesI
         return *message;
 
     struct stat old = {};
-    const QByteArray given = QFile::encodeName(fileName);
+    const QByteArray given = core::LocalPath::encoded(fileName);
     const bool present = ::lstat(given.constData(), &old) == 0;
     const bool link = present && S_ISLNK(old.st_mode);
     if (link) {
@@ -187,7 +188,7 @@ QString WholeFileReplacer::replaceThrough(const QString& fileName, bool devicesI
         return QString::fromUtf16(kPathFileAccess);
     }
     const QString finalPath = link ? finalPathOf(fileName) : fileName;
-    const QByteArray target = QFile::encodeName(finalPath);
+    const QByteArray target = core::LocalPath::encoded(finalPath);
     const bool replacing = link ? ::stat(target.constData(), &old) == 0 : present;
 
     if (devicesInPlace && replacing && isDevice(old)) {
@@ -200,7 +201,7 @@ QString WholeFileReplacer::replaceThrough(const QString& fileName, bool devicesI
         return message;
     }
 
-    const QByteArray folder = QFile::encodeName(QFileInfo(finalPath).absolutePath());
+    const QByteArray folder = core::LocalPath::encoded(QFileInfo(finalPath).absolutePath());
     TemporaryFile temporary;
     // Until it has the old file's permissions, the new content is readable by the owner only.
     if (!temporary.open(folder, target, replacing ? 0600 : 0666))

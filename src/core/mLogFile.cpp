@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include "MsgBox.h"
+#include "base/LocalPath.h"
 #include "mOther.h"
 #include "platform/zip/EntryName.h"
 
@@ -114,7 +115,7 @@ void mLogFile::AppendToFile(const QString& text)
     // Opened for each line and written through, so that the line is on the disk when the call
     // returns and other programs may read the log meanwhile.
     const Descriptor file(
-        ::open(QFile::encodeName(m_fileName).constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644));
+        ::open(core::LocalPath::encoded(m_fileName).constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         const int code = errno;
         showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code));

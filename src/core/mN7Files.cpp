@@ -10,6 +10,7 @@
 
 #include "MsgBox.h"
 #include "base/Error.h"
+#include "base/LocalPath.h"
 #include "mOther.h"
 #include "mSystem.h"
 
@@ -83,7 +84,7 @@ void ClearReadOnlyAttributeFromFile(UiServices& ui, const QString& path)
         // One look at the name: a run clears thousands of files, most of them missing or writable.
         // A link is removed without its target's permissions: changing them would touch a file
         // outside the folder being cleaned.
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = core::LocalPath::encoded(path);
         struct stat info = {};
         if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
             return;
@@ -102,7 +103,7 @@ void DeleteFile(UiServices& ui, const QString& path, bool ignoreFailures)
     try {
         // Most files asked for are missing or removable at once (a run asks for thousands): the
         // read-only attribute is cleared only when a first attempt is refused.
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = core::LocalPath::encoded(path);
         int code = ::unlink(name.constData()) == 0 ? 0 : errno;
         if (code != 0 && code != ENOENT) {
             ClearReadOnlyAttributeFromFile(ui, path);

@@ -15,6 +15,7 @@
 #include "WholeFileReplacer.h"
 #include "base/DateFormat.h"
 #include "base/Error.h"
+#include "base/LocalPath.h"
 #include "base/TextCodec.h"
 #include "mErrorHandling.h"
 #include "platform/family/FilesLib.h"
@@ -41,7 +42,7 @@ enum class FolderStep
 // is a failure.
 FolderStep makeOrFindFolder(const QString& folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray name = core::LocalPath::encoded(folder);
     if (::mkdir(name.constData(), 0777) == 0)
         return FolderStep::Made;
     if (errno == ENOENT)

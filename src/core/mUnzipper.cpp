@@ -8,6 +8,7 @@
 #include "ZipPrintStub.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 #include "platform/zip/Libraries.h"
 
 using namespace Qt::StringLiterals;
@@ -16,7 +17,8 @@ namespace core {
 
 namespace {
 
-// The system's 8-bit code page, in which texts cross into the library: UTF-8 on this platform.
+// The system's 8-bit code page, in which texts other than paths cross into the library: UTF-8 on
+// this platform.
 QByteArray ansi(const QString& text)
 {
     return text.toUtf8();
@@ -24,8 +26,8 @@ QByteArray ansi(const QString& text)
 
 QString reportedName(const char* fileName)
 {
-    const QByteArray bytes(fileName, static_cast<qsizetype>(::strnlen(fileName, mUnzipper::kMaxReportedName)));
-    return QString::fromUtf8(bytes).replace(u'/', u'\\');
+    const QByteArrayView bytes(fileName, static_cast<qsizetype>(::strnlen(fileName, mUnzipper::kMaxReportedName)));
+    return LocalPath::decoded(bytes).replace(u'/', u'\\');
 }
 
 int flag(bool value)
@@ -57,8 +59,8 @@ int mUnzipper::RunUnzip(N7UnZipper& job)
 {
     platform::zip::UnzipLibrary& unzip = library();
 
-    m_zipFileName = ansi(job.ZipFileName);
-    m_extractDir = ansi(job.ExtractDir);
+    m_zipFileName = LocalPath::encoded(job.ZipFileName);
+    m_extractDir = LocalPath::encoded(job.ExtractDir);
     m_options = platform::zip::DCL{};
     m_options.ExtractOnlyNewer = flag(job.ExtractOnlyNewer);
     m_options.SpaceToUnderscore = flag(job.SpaceUnderScore);

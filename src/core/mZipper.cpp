@@ -12,6 +12,7 @@
 #include "ZipPrintStub.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 #include "base/TextCodec.h"
 #include "mErrorHandling.h"
 #include "mN7CommonCalc.h"
@@ -27,7 +28,8 @@ constexpr int kOverflowNumber = 6;
 // The highest level whose character code still fits in the level byte ('0' + 207 = 255).
 constexpr int kMaxLevel = 207;
 
-// The system's 8-bit code page, in which texts cross into the library: UTF-8 on this platform.
+// The system's 8-bit code page, in which texts other than paths cross into the library: UTF-8 on
+// this platform.
 QByteArray ansi(const QString& text)
 {
     return text.toUtf8();
@@ -77,7 +79,7 @@ int mZipper::RunZip(N7Zipper& job)
     fillOptions(job);
     CreateFileNamesArgvList(job.FileNames(), m_nameList);
     zip.ZpSetOptions(&m_options);
-    m_zipFileName = ansi(job.ZipFileName);
+    m_zipFileName = LocalPath::encoded(job.ZipFileName);
     return zip.ZpArchive(m_nameList.count, m_zipFileName.constData(), m_nameList.pointers.data());
 }
 
@@ -86,8 +88,8 @@ void mZipper::fillOptions(const N7Zipper& job)
     if (job.Level > kMaxLevel)
         throw Error(kOverflowNumber, u"Overflow"_s);
     m_date = ansi(formatZipDate(job.ZipDate));
-    m_rootDir = ansi(job.RootDir);
-    m_tempDir = ansi(job.TempDir);
+    m_rootDir = LocalPath::encoded(job.RootDir);
+    m_tempDir = LocalPath::encoded(job.TempDir);
 
     m_options = platform::zip::ZPOPT{};
     m_options.Date = m_date.constData();

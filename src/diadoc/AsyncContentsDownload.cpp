@@ -19,6 +19,7 @@
 #include "OwnFileNames.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 #include "core/N7UnZipper.h"
 #include "core/ZipErrorText.h"
 #include "core/mErrorHandling.h"
@@ -120,7 +121,7 @@ bool isContentFile(const QString& name)
 
 QString decodedName(const std::filesystem::path& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path.filename().string()));
+    return core::LocalPath::decoded(QByteArray::fromStdString(path.filename().string()));
 }
 
 } // namespace
@@ -226,7 +227,7 @@ bool AsyncContents::madeWritable(const QString& path, const QString& made)
     // that the system lets this process write to takes files.
     if (made.isEmpty() || folderKey(made) != folderKey(path))
         return false;
-    return QDir::isAbsolutePath(made) && ::access(QFile::encodeName(made).constData(), W_OK) == 0;
+    return QDir::isAbsolutePath(made) && ::access(core::LocalPath::encoded(made).constData(), W_OK) == 0;
 }
 
 bool AsyncContents::ПереименоватьПапку(const QString& folder, const Record& owner)
@@ -426,7 +427,7 @@ bool AsyncContents::holdsContentFile(const QString& folder) const
     // The folders of other documents of the run below this one hold their content, not this one's.
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path root(QFile::encodeName(folder).toStdString());
+    const fs::path root(core::LocalPath::encoded(folder).toStdString());
     for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
          !error && it != end; it.increment(error)) {
         std::error_code entryError;
@@ -434,7 +435,8 @@ bool AsyncContents::holdsContentFile(const QString& folder) const
         if (entryError)
             continue;
         if (fs::is_directory(status)) {
-            if (m_folderUsers.value(folderKey(QFile::decodeName(QByteArray::fromStdString(it->path().string())))) > 0)
+            if (m_folderUsers.value(folderKey(core::LocalPath::decoded(QByteArray::fromStdString(it->path().string()))))
+                > 0)
                 it.disable_recursion_pending();
             continue;
         }
@@ -451,7 +453,7 @@ AsyncContents::FolderContent AsyncContents::scanFolder(const QString& folder)
 {
     FolderContent files;
     std::error_code error;
-    const std::filesystem::path root(QFile::encodeName(folder).toStdString());
+    const std::filesystem::path root(core::LocalPath::encoded(folder).toStdString());
     for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         std::error_code entryError;
         if (!it->is_regular_file(entryError) || entryError)
@@ -494,7 +496,7 @@ QString AsyncContents::moveOffOwnNames(const AsyncDocRecord& rec, const QStringL
 
     const QString folder = folderKey(rec.PathForDownload);
     const auto pathOf = [&folder](const QString& name) {
-        return std::filesystem::path(QFile::encodeName(folder + u'/' + name).toStdString());
+        return std::filesystem::path(core::LocalPath::encoded(folder + u'/' + name).toStdString());
     };
     for (const QString& name : written) {
         if (!own.contains(name.toCaseFolded()))

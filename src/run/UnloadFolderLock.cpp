@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "base/Error.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
         return;
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(QString::fromUtf16(kFileName));
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = core::LocalPath::encoded(file);
     for (int turn = 0; turn < kMaxTurns; ++turn) {
         const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (descriptor < 0)
@@ -71,7 +72,7 @@ UnloadFolderLock::~UnloadFolderLock()
     if (m_descriptor < 0)
         return;
     // Removed while still held, so that a run waiting for it finds the name free or its own file.
-    ::unlink(QFile::encodeName(m_file).constData());
+    ::unlink(core::LocalPath::encoded(m_file).constData());
     ::close(m_descriptor);
 }
 

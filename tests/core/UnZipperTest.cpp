@@ -355,10 +355,11 @@ protected:
         return job.DoUnzipping();
     }
 
-    QString folder() const { return m_dir.path() + u"/doc"_s; }
+    QString folder() const { return m_dir.path() + u'/' + m_folderName; }
     QString archive() const { return folder() + u"/content.zip"_s; }
 
     QTemporaryDir m_dir;
+    QString m_folderName = u"doc"_s;
     testsupport::ScriptedUiServices ui;
 };
 
@@ -375,6 +376,23 @@ TEST_F(UnZipperOnLibzipTest, UnpacksEveryEntryFlatIntoTheDocumentFolder)
     EXPECT_EQ(testsupport::TestArchive::filesBelow(m_dir.path()),
               (QStringList{u"doc/card.xml"_s, u"doc/card.xml.sgn"_s, u"doc/content (2).zip"_s, u"doc/content.zip"_s,
                            u"doc/evil"_s}));
+}
+
+// Half a surrogate pair in a folder's name: Qt makes the folder, and the library must open that
+// folder and no other, whatever byte spelling Qt chose for it.
+TEST_F(UnZipperOnLibzipTest, TheFolderQtMadeIsTheFolderTheLibraryOpens)
+{
+    m_folderName = u"doc"_s + QChar(0xD83D);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(testsupport::TestArchive::write(archive(), {{"a.txt", "a"}}));
+    platform::zip::LibzipLibraries libraries;
+    core::mUnzipper unzipper(libraries, ui, kTitle);
+    N7UnZipper job(unzipper);
+    EXPECT_EQ(unpackLikeTheDownloadQueue(job), 0);
+    EXPECT_EQ(*job.UnzippedFileNames, QStringList{u"a.txt"_s});
+    EXPECT_TRUE(QFile::exists(folder() + u"/a.txt"_s));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1)
+        << "no second folder spelled another way";
 }
 
 TEST_F(UnZipperOnLibzipTest, ReservedNamesReachTheEngineAndAreNumbered)

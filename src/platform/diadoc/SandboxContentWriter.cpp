@@ -17,6 +17,7 @@
 
 #include "SandboxService.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,7 @@ class PendingFile final
 {
 public:
     explicit PendingFile(const QString& path)
-        : m_target(QFile::encodeName(path))
+        : m_target(core::LocalPath::encoded(path))
     {
     }
     ~PendingFile()
@@ -57,7 +58,8 @@ public:
 
     void write(const QByteArray& bytes)
     {
-        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+        const QByteArray folder =
+            core::LocalPath::encoded(QFileInfo(core::LocalPath::decoded(m_target)).absolutePath());
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL))
             m_fd = openNamed();

@@ -18,6 +18,7 @@
 
 #include "JsonOffsets.h"
 #include "base/Error.h"
+#include "base/LocalPath.h"
 #include "base/SystemErrorText.h"
 
 using namespace Qt::StringLiterals;
@@ -392,7 +393,7 @@ QByteArray SandboxLoader::readFile(const QString& path)
     };
     // Opened without waiting, then checked: a pipe or a device in the file's place would otherwise
     // hold the sign-in for ever on the first read.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(core::LocalPath::encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         throw unreadable(core::systemErrorText(errno));
     QFile file;

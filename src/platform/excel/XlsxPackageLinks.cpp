@@ -17,6 +17,7 @@
 #include "SheetLinks.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -252,7 +253,7 @@ void addPacked(zip_t* archive, const QString& name, PackedPart part, time_t mtim
 
 void addFile(zip_t* archive, const QString& name, const QString& fileName, time_t mtime, zip_uint32_t level = 0)
 {
-    zip_source_t* source = zip_source_file(archive, QFile::encodeName(fileName).constData(), 0, -1);
+    zip_source_t* source = zip_source_file(archive, core::LocalPath::encoded(fileName).constData(), 0, -1);
     if (!source)
         raiseZip(fileName, archive);
     const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -275,11 +276,11 @@ void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
         bySheetPart.emplace(SheetLinks::sheetPart(links->sheet()), links);
 
     int error = 0;
-    const Archive source(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
+    const Archive source(zip_open(core::LocalPath::encoded(path).constData(), ZIP_RDONLY, &error));
     if (!source)
         raiseFailure(path, 0);
     const QString linkedPath = QDir(tempFolder).filePath(u"linked.xlsx"_s);
-    Archive target(zip_open(QFile::encodeName(linkedPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    Archive target(zip_open(core::LocalPath::encoded(linkedPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!target)
         raiseFailure(linkedPath, 0);
 
@@ -338,7 +339,7 @@ void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
         raiseZip(linkedPath, target.get());
     static_cast<void>(target.release()); // closed, and freed by closing
     errno = 0;
-    if (std::rename(QFile::encodeName(linkedPath).constData(), QFile::encodeName(path).constData()) != 0)
+    if (std::rename(core::LocalPath::encoded(linkedPath).constData(), core::LocalPath::encoded(path).constData()) != 0)
         raiseFailure(path, errno);
 }
 

@@ -18,6 +18,7 @@
 
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 #include "base/SystemErrorText.h"
 
 using namespace Qt::StringLiterals;
@@ -152,7 +153,7 @@ QString JsonRegistry::fileOf(Hive hive) const
 JsonRegistry::Stamp JsonRegistry::stampOf(const QString& file) const
 {
     struct stat info = {};
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+    if (::stat(core::LocalPath::encoded(file).constData(), &info) != 0) {
         if (errno == ENOENT)
             return {};
         // A folder that cannot be searched, or a file where the folder should be: the store cannot be
@@ -167,7 +168,7 @@ JsonRegistry::Keys JsonRegistry::loadFile(const QString& file) const
 {
     // Opened without waiting, then checked: a pipe or a device put in the file's place would
     // otherwise block the program for ever on the first read.
-    const int descriptor = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(core::LocalPath::encoded(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENOENT)
             return {};

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "EntryName.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +105,7 @@ int ExtractFolder::folderFd(const QStringList& folders)
 {
     int fd = m_rootFd;
     for (const QString& folder : folders) {
-        const QByteArray name = folder.toUtf8();
+        const QByteArray name = core::LocalPath::encoded(folder);
         if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST)
             return -1;
         // O_NOFOLLOW: a link planted where a folder should be is refused, never entered.
@@ -127,7 +128,7 @@ ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& fold
         if (m_taken.contains(folded(folders, candidate)))
             continue;
         struct stat existing = {};
-        const QByteArray bytes = candidate.toUtf8();
+        const QByteArray bytes = core::LocalPath::encoded(candidate);
         if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (!S_ISREG(existing.st_mode))
                 continue;
@@ -200,7 +201,7 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
         return error;
     }
     // rename replaces a plain file in one step; a link in the way was never chosen as a slot.
-    const QByteArray finalName = slot.name.toUtf8();
+    const QByteArray finalName = core::LocalPath::encoded(slot.name);
     if (::renameat(slot.folderFd, temporary.constData(), slot.folderFd, finalName.constData()) != 0) {
         const int error = errno;
         ::unlinkat(slot.folderFd, temporary.constData(), 0);

@@ -20,6 +20,7 @@
 
 #include "EntryName.h"
 #include "WildcardMatch.h"
+#include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -303,7 +304,7 @@ private:
         const unsigned factor =
             stat.size > 0 ? static_cast<unsigned>(100 - std::min<zip_uint64_t>(100, stat.comp_size * 100 / stat.size))
                           : 0;
-        const QByteArray bytes = name.toUtf8();
+        const QByteArray bytes = core::LocalPath::encoded(name);
         const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
         m_callbacks.message(static_cast<unsigned long>(stat.size), static_cast<unsigned long>(stat.comp_size), factor,
                             static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
@@ -329,7 +330,7 @@ private:
         }
         for (int attempt = 0; attempt < kPasswordTries && m_callbacks.password; ++attempt) {
             std::array<char, kPasswordBufferSize> buffer{};
-            const QByteArray bytes = name.toUtf8();
+            const QByteArray bytes = core::LocalPath::encoded(name);
             if (m_callbacks.password(buffer.data(), kPasswordBufferSize, "Enter password: ", bytes.constData()) != 0)
                 break;
             buffer.back() = '\0';
@@ -460,7 +461,7 @@ private:
             return true;
         if (!m_options.PromptToOverwrite || m_replaceNone || !m_callbacks.replace)
             return false;
-        const QByteArray bytes = slot.relativePath.toUtf8();
+        const QByteArray bytes = core::LocalPath::encoded(slot.relativePath);
         switch (m_callbacks.replace(bytes.constData())) {
         case replaceanswer::IDM_REPLACE_ALL:
             m_replaceAll = true;
@@ -480,7 +481,7 @@ private:
         ++m_done;
         if (!m_callbacks.service)
             return;
-        const QByteArray bytes = name.toUtf8();
+        const QByteArray bytes = core::LocalPath::encoded(name);
         if (m_callbacks.service(bytes.constData(), static_cast<unsigned long>(stat.size)) != 0) {
             fail(IZ_CTRLC);
             m_stopped = true;

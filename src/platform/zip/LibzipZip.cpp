@@ -22,6 +22,7 @@
 
 #include "EntryName.h"
 #include "WildcardMatch.h"
+#include "base/LocalPath.h"
 #include "base/TextCodec.h"
 
 using namespace Qt::StringLiterals;
@@ -128,9 +129,9 @@ public:
             if (!m_date)
                 return ZE_PARMS;
         }
-        m_root = m_options.szRootDir && *m_options.szRootDir ? QDir(QString::fromUtf8(m_options.szRootDir))
+        m_root = m_options.szRootDir && *m_options.szRootDir ? QDir(core::LocalPath::decoded(m_options.szRootDir))
                                                              : QDir::current();
-        const QString zipPath = QString::fromUtf8(zipFileName);
+        const QString zipPath = core::LocalPath::decoded(zipFileName);
 
         QStringList names;
         for (int i = 0; argv && i < argc; ++i) {
@@ -148,7 +149,7 @@ public:
         if (!QFileInfo(QFileInfo(zipPath).absolutePath()).isDir())
             return ZE_CREAT;
         int zipError = 0;
-        Archive archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE, &zipError));
+        Archive archive(zip_open(core::LocalPath::encoded(zipPath).constData(), ZIP_CREATE, &zipError));
         if (!archive)
             return zipError == ZIP_ER_MEMORY ? ZE_MEM : zipError == ZIP_ER_OPEN ? ZE_CREAT : ZE_FORM;
 
@@ -273,7 +274,7 @@ private:
                 return ZE_LOGIC;
             return serviced(item);
         }
-        const QByteArray path = QFile::encodeName(item.path);
+        const QByteArray path = core::LocalPath::encoded(item.path);
         const int probe = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (probe < 0)
             return ZE_OPEN;
@@ -310,7 +311,7 @@ private:
         if (!m_callbacks.password)
             return false;
         std::array<char, kPasswordBufferSize> buffer{};
-        const QByteArray name = QFile::encodeName(zipPath);
+        const QByteArray name = core::LocalPath::encoded(zipPath);
         if (m_callbacks.password(buffer.data(), kPasswordBufferSize, "Enter password: ", name.constData()) != 0)
             return false;
         buffer.back() = '\0';
@@ -335,7 +336,7 @@ private:
         if (!QFileInfo::exists(zipPath))
             return ZE_NAME;
         int zipError = 0;
-        Archive archive(zip_open(QFile::encodeName(zipPath).constData(), 0, &zipError));
+        Archive archive(zip_open(core::LocalPath::encoded(zipPath).constData(), 0, &zipError));
         if (!archive)
             return zipError == ZIP_ER_MEMORY ? ZE_MEM : ZE_FORM;
         int deleted = 0;
@@ -367,7 +368,7 @@ private:
         if (latest <= 0)
             return;
         const std::array<timespec, 2> times = {timespec{latest, 0}, timespec{latest, 0}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(zipPath).constData(), times.data(), 0);
+        ::utimensat(AT_FDCWD, core::LocalPath::encoded(zipPath).constData(), times.data(), 0);
     }
 
     static void removeMoved(const QList<Item>& added)
