@@ -1,8 +1,8 @@
 // Builds the folder of a document from arbitrary bytes: a folder pattern, the options that shape
 // names, and every text of the document, its organisation and its counterparty. For every level
 // of the path it checks that a file system takes it: at most 255 bytes of UTF-8, no "/", "\" or
-// NUL, not "." or "..", never empty, and that the folder stays below the unload folder. The name
-// cleaning operations are checked on the same texts.
+// NUL, no half of a surrogate pair, not "." or "..", never empty, and that the folder stays below
+// the unload folder. The name cleaning operations are checked on the same texts.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "base/Graphemes.h"
 #include "core/UiServices.h"
 #include "core/mFetchlingOptions.h"
 #include "diadoc/AsyncTskRecord.h"
@@ -201,6 +202,9 @@ void checkName(const QString& name, const QString& what)
         fault(what + u": longer than 255 bytes"_s, name);
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
         fault(what + u": holds \"/\", \"\\\" or NUL"_s, name);
+    // Qt and the libraries would each write it their own way, and so name two different folders.
+    if (!name.isValidUtf16())
+        fault(what + u": holds half a surrogate pair"_s, name);
 }
 
 void checkCleaning(const NameCleaning& cleaning, const QString& text, const QString& suffix)
@@ -215,6 +219,15 @@ void checkCleaning(const NameCleaning& cleaning, const QString& text, const QStr
     checkName(fitted, u"fitFolderName"_s);
     if (NameCleaning::utf8Size(suffix) < NameCleaning::kMaxNameBytes && !fitted.endsWith(suffix))
         fault(u"fitFolderName lost the suffix"_s, fitted);
+    // A tail after the suffix: the suffix stays whole and the name non-empty, however the tail starts.
+    const QString tail = NameCleaning::TrimNegligible(text);
+    const QString withTail = NameCleaning::fitFolderName(tail, suffix, tail);
+    if (NameCleaning::utf8Size(suffix) < NameCleaning::kMaxNameBytes && !withTail.contains(suffix))
+        fault(u"fitFolderName lost the suffix before a tail"_s, withTail);
+    const QString closed = NameCleaning::closeLevel(withTail);
+    checkName(closed, u"fitFolderName with a tail"_s);
+    if (closed.isEmpty())
+        fault(u"fitFolderName with a tail gave an empty name"_s, withTail);
 }
 
 void checkPath(const QString& base, const QString& path)
@@ -299,6 +312,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const NameCleaning cleaning(settings.utility);
     for (const QString& text : {box->name, doc->title, departmentName, partyName, doc->documentId})
-        checkCleaning(cleaning, text, u" ~"_s + NameCleaning::cleanElement(doc->documentId.right(4)));
+        checkCleaning(cleaning, text, u" ~"_s + NameCleaning::cleanElement(core::Graphemes::last(doc->documentId, 4)));
     return 0;
 }

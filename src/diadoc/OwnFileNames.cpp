@@ -1,17 +1,21 @@
 #include "OwnFileNames.h"
 
+#include "base/Graphemes.h"
+#include "base/PrintableText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace diadoc {
 
 QString OwnFileNames::documentLinkName(const QString& documentId)
 {
-    QString id = documentId.right(36);
+    QString id = core::Graphemes::last(documentId, 36);
     for (QChar& character : id) {
         if (character == u'/' || character == u'\\' || character.category() == QChar::Other_Control)
             character = u'_';
     }
-    return u"diadoc.documentID="_s + id + u".url"_s;
+    // Half a surrogate pair would be written as U+FFFD and never read back as this name.
+    return u"diadoc.documentID="_s + core::PrintableText::cleaned(id) + u".url"_s;
 }
 
 QStringList OwnFileNames::of(const QString& documentId)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "base/Error.h"
+#include "base/Graphemes.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
 #include "core/mIO.h"
@@ -58,7 +59,7 @@ QString dateText(const Variant& date, const QString& format, const QString& zero
 
 QString suffixOf(const QString& id, int length)
 {
-    return u" ~"_s + NameCleaning::cleanElement(length > 0 ? id.right(length) : id);
+    return u" ~"_s + NameCleaning::cleanElement(length > 0 ? core::Graphemes::last(id, length) : id);
 }
 
 } // namespace
@@ -125,7 +126,7 @@ QString FolderLayout::joinPath(const QString& base, const QString& relative)
 QString FolderLayout::clean(const QString& text) const
 {
     const QString name = m_excludeNegligible ? m_cleaning.ExcludeNegligible(text) : text;
-    return NameCleaning::TrimNegligible(name.left(m_maxLength));
+    return NameCleaning::TrimNegligible(core::Graphemes::first(name, m_maxLength));
 }
 
 FolderLayout::Package& FolderLayout::packageOf(DiadocDocument& doc)
@@ -226,8 +227,8 @@ QString FolderLayout::MoldPath(const diadoc::AsyncTskRecord& record, DiadocDocum
                         level.clear();
                     }
                 }
-                const QString title =
-                    NameCleaning::TrimNegligible(core::mIO::FixBadChars(doc.Title()).left(m_maxLength));
+                const QString title = NameCleaning::TrimNegligible(
+                    core::Graphemes::first(core::mIO::FixBadChars(doc.Title()), m_maxLength));
                 document = level + title;
                 level.clear();
             } else if (element == u"-"_s || element == u"_"_s || element == u" "_s) {
@@ -260,8 +261,7 @@ QString FolderLayout::documentFolder(const QString& parent, const QString& prefi
     const TextDigest owner(QString(doc.OrganizationId() + u'\n' + id));
     QString name;
     for (const int length : kSuffixLengths) {
-        // The prefix is cut first; a tail too long for the suffix and itself is cut after the suffix.
-        name = NameCleaning::closeLevel(NameCleaning::fitFolderName(prefix, suffixOf(id, length) + tail));
+        name = NameCleaning::closeLevel(NameCleaning::fitFolderName(prefix, suffixOf(id, length), tail));
         if (folderIsFree(joinPath(m_unloadFolder, parent + name), owner, id))
             break;
     }

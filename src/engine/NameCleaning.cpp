@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include "base/PrintableText.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -29,13 +30,26 @@ bool isBlankOrDot(QChar character)
     return character == u' ' || character == u'.';
 }
 
-QString withoutTrailingBlanksAndDots(QString text)
+qsizetype withoutTrailingBlanksAndDotsSize(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && isBlankOrDot(text.at(end - 1)))
         --end;
-    text.truncate(end);
+    return end;
+}
+
+QString withoutTrailingBlanksAndDots(QString text)
+{
+    text.truncate(withoutTrailingBlanksAndDotsSize(text));
     return text;
+}
+
+// Half a surrogate pair is no character: a file name cannot hold it (Qt would write U+FFFD, a
+// library "?", and the two would name different folders), so it is dropped as the protocols drop it.
+// The control characters are replaced before, so that only such halves and non-characters go.
+QString withoutBrokenCharacters(const QString& text)
+{
+    return core::PrintableText::cleaned(text);
 }
 
 } // namespace
@@ -78,7 +92,7 @@ QString NameCleaning::ecrdisk(QString text)
             if (isControl(character))
                 character = u'_';
         }
-        return text;
+        return withoutBrokenCharacters(text);
     } catch (...) {
         core::PropagateError(kModule, u"ecrdisk");
     }
@@ -105,7 +119,7 @@ QString NameCleaning::cleanElement(QString text)
         if (character == u'/' || character == u'\\' || isControl(character))
             character = u'_';
     }
-    return text;
+    return withoutBrokenCharacters(text);
 }
 
 qsizetype NameCleaning::utf8Size(QStringView text)
@@ -139,9 +153,10 @@ QString NameCleaning::cutToByteBudget(const QString& text, qsizetype budget)
     for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
         const qsizetype piece = utf8Size(QStringView(text).sliced(end, next - end));
         if (bytes + piece > budget) {
-            // A letter whose marks alone pass the budget could never stand whole: dropping it
-            // could leave nothing of a name, so it is cut inside, between two characters.
-            if (piece > budget)
+            // A letter whose marks alone pass the budget could never stand whole, and one after
+            // nothing but blanks and dots would leave a name that closing a level empties:
+            // dropping it could leave nothing of a name, so it is cut inside, between two characters.
+            if (piece > budget || withoutTrailingBlanksAndDotsSize(QStringView(text).first(end)) == 0)
                 end = cutInside(text, end, next, budget - bytes);
             break;
         }
@@ -166,12 +181,15 @@ qsizetype NameCleaning::cutInside(const QString& text, qsizetype begin, qsizetyp
     return begin;
 }
 
-QString NameCleaning::fitFolderName(const QString& name, const QString& suffix)
+QString NameCleaning::fitFolderName(const QString& name, const QString& suffix, const QString& tail)
 {
     const qsizetype suffixBytes = utf8Size(suffix);
     if (suffixBytes >= kMaxNameBytes)
         return cutToByteBudget(suffix, kMaxNameBytes);
-    return cutToByteBudget(name, kMaxNameBytes - suffixBytes) + suffix;
+    // The tail is cut on its own: cut together with the suffix, a first letter of the tail whose
+    // marks fill the budget would join the suffix's last character and take the suffix with it.
+    const QString keptTail = cutToByteBudget(tail, kMaxNameBytes - suffixBytes);
+    return cutToByteBudget(name, kMaxNameBytes - suffixBytes - utf8Size(keptTail)) + suffix + keptTail;
 }
 
 QString NameCleaning::closeLevel(const QString& level)

@@ -23,21 +23,24 @@ public:
     // without blanks at both ends and without quotation characters.
     QString ExcludeNegligible(const QString& name) const;
     // The text with the characters that may not stand in a folder name replaced: "/", "\", "*",
-    // "?", ":", "&", "<", ">" and control characters by "_", the quotation mark by an apostrophe.
+    // "?", ":", "&", "<", ">" and control characters by "_", the quotation mark by an apostrophe;
+    // half a surrogate pair and the non-characters U+FFFE and U+FFFF are dropped.
     static QString ecrdisk(QString text);
     // ecrdisk of the text without blanks and dots at both ends, cut to kMaxNameBytes.
     static QString TrimNegligible(QString text);
 
     // A pattern element's text that goes into a folder name uncleaned (INN, type, class, date):
-    // "/", "\" and control characters become "_", so that no element adds a level of its own.
+    // "/", "\" and control characters become "_", so that no element adds a level of its own;
+    // half a surrogate pair and the non-characters are dropped.
     static QString cleanElement(QString text);
     // The longest start of the text whose UTF-8 takes at most budget bytes, cut between two
-    // characters (a letter keeps its combining marks, unless they alone pass the budget: then the
-    // letter is cut between two of its characters, so that a text never ends up empty for it).
+    // characters (a letter keeps its combining marks, unless they alone pass the budget or only
+    // blanks and dots stand before it: then the letter is cut between two of its characters, so
+    // that a text never ends up empty, nor blanks and dots alone, for it).
     static QString cutToByteBudget(const QString& text, qsizetype budget);
-    // The name cut so that it and the suffix (" ~e41b") together take at most kMaxNameBytes
-    // bytes, followed by the whole suffix.
-    static QString fitFolderName(const QString& name, const QString& suffix);
+    // The name, the whole suffix (" ~e41b") and the tail, together within kMaxNameBytes bytes:
+    // the tail is cut to what the suffix leaves, the name to what both leave.
+    static QString fitFolderName(const QString& name, const QString& suffix, const QString& tail = {});
     // The name of a folder level as it is closed: cut to kMaxNameBytes, then without trailing
     // blanks and dots, which some file systems drop silently. It may become empty.
     static QString closeLevel(const QString& level);

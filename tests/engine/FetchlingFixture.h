@@ -163,7 +163,10 @@ protected:
             json.insert(u"documents"_s, documents);
             QFile file(QDir(folder).filePath(u"sandbox.json"_s));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QJsonDocument(json).toJson());
+            QByteArray bytes = QJsonDocument(json).toJson();
+            for (const auto& [from, to] : std::as_const(jsonEdits))
+                bytes.replace(from, to);
+            file.write(bytes);
         } else {
             key = QString::fromUtf16(diadoc::mDiadoc::kDefaultApiClientId);
             login = u"buh@romashka.ru"_s;
@@ -233,6 +236,9 @@ protected:
     std::shared_ptr<platform::diadoc::SandboxService> service;
     QJsonObject json;
     QJsonArray documents;
+    // Replacements in the written sandbox.json, for what the service may send but Qt does not
+    // write, such as half a surrogate pair ("\ud83d").
+    QList<std::pair<QByteArray, QByteArray>> jsonEdits;
     QString url;
     QString out;
     testsupport::TestRegistry registry;

@@ -109,6 +109,42 @@ TEST_F(FetchlingRunTest, UnloadingAgainIntoTheSameTreeReusesEachDocumentsFolder)
         << first.join(u'\n').toStdString();
 }
 
+// Titles as the service may send them: an emoji where the title is cut to its length, half a
+// surrogate pair standing alone (JSON allows "\ud83d"). Each document is unloaded, by the unzipper
+// and without it, into the folder that its title names.
+TEST_F(FetchlingRunTest, TitlesWithAnEmojiOrHalfAPairAreUnloaded)
+{
+    const QString emojiTitle = QString(99, u'а') + u"😀"_s;
+    addDocument(u"emoji-e41b"_s, {{u"title"_s, emojiTitle}});
+    addDocument(u"half-pair-9d07"_s, {{u"title"_s, u"АктHALF 12"_s}});
+    jsonEdits.append(std::pair(QByteArray("HALF"), QByteArray("\\ud83d")));
+    signIn();
+    for (const auto& data : service->data().documents) {
+        if (data.documentId == u"half-pair-9d07"_s) {
+            ASSERT_EQ(data.title, u"Акт"_s + QChar(0xD83D) + u" 12"_s) << "the service sends half a pair";
+        }
+    }
+    auto& fetchling = makeEngine();
+    for (const int zip : {0, 1}) {
+        SCOPED_TRACE(zip ? "zip" : "folder");
+        ASSERT_TRUE(QDir(out).removeRecursively() && QDir().mkpath(out));
+        options.Set_LoadContentByZip(zip);
+        prepare({});
+        run(nodeKey(u"7701234567"_s, u"770101001"_s));
+        EXPECT_TRUE(ignoredReasons().isEmpty()) << ignoredReasons().values().join(u'\n').toStdString();
+        QStringList paths;
+        for (const auto& rec : fetchling.AsyncDocs().UnloadedList()) {
+            paths.append(rec->DocumentId + u" -> "_s + rec->Path.mid(out.size()));
+            QFile content(rec->PathForDownload + u"/a.txt"_s);
+            EXPECT_TRUE(content.open(QIODevice::ReadOnly) && content.readAll() == "content")
+                << rec->PathForDownload.toStdString();
+        }
+        paths.sort();
+        EXPECT_EQ(paths, QStringList({u"emoji-e41b -> Ромашка/2024/Лютик/"_s + emojiTitle + u" ~e41b"_s,
+                                      u"half-pair-9d07 -> Ромашка/2024/Лютик/Акт 12 ~9d07"_s}));
+    }
+}
+
 } // namespace
 
 namespace {

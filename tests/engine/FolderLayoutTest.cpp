@@ -423,6 +423,23 @@ TEST_F(FolderLayoutTest, ALetterLongerThanTheLimitIsCutInsideAndNoLevelIsEmpty)
          u"~"_s + marks(181),
          {u"ИНН организации"_s, u"Документ"_s},
          u"~"_s + marks(124) + u" ~e41b"_s},
+        // The suffix's last character with the marks makes exactly 255 bytes: it fits alone but not
+        // after the rest of the suffix.
+        {"SuffixStaysWholeBeforeALetterOfExactlyTheLimit",
+         kDocumentId,
+         marks(127),
+         {u"Документ"_s, u"ИНН организации"_s, u"\\"_s},
+         u" ~e41b"_s + marks(124) + u'/'},
+        {"SuffixWithoutIdBeforeALetterOfExactlyTheLimit",
+         QString(),
+         marks(127),
+         {u"Документ"_s, u"ИНН организации"_s, u"\\"_s},
+         u" ~"_s + marks(126) + u'/'},
+        {"LevelStartingWithABlankBeforeALetterOfExactlyTheLimit",
+         kDocumentId,
+         u" ~"_s + marks(127),
+         {u"ИНН организации"_s, u"\\"_s, u"Документ"_s},
+         u" ~"_s + marks(126) + u"/Акт 12 ~e41b"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +455,80 @@ TEST_F(FolderLayoutTest, ALetterLongerThanTheLimitIsCutInsideAndNoLevelIsEmpty)
             EXPECT_FALSE(level.isEmpty()) << path.toStdString();
             EXPECT_LE(NameCleaning::utf8Size(level), NameCleaning::kMaxNameBytes);
         }
+    }
+}
+
+// An organisation name of 128 marks: cut to 127 by the byte limit, it follows the suffix of a
+// document folder whose name the pattern continues after the document element.
+TEST_F(FolderLayoutTest, ANameOfMarksAfterTheDocumentLeavesTheSuffixWhole)
+{
+    box->name = QString(128, QChar(0x0306));
+    layout.startRun(128, true);
+    EXPECT_EQ(mold({u"Документ"_s, u"Наименование организации"_s, u"\\"_s}),
+              u" ~e41b"_s + QString(124, QChar(0x0306)) + u'/');
+}
+
+// Names are cut by characters as a reader counts them: a surrogate pair or a letter with its mark
+// is never split, and half a pair from the service is no character of a folder name.
+TEST_F(FolderLayoutTest, CutsFallBetweenCharactersAndHalfAPairIsDropped)
+{
+    const QString emoji = u"😀"_s;
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const QString accented = u"и"_s + QChar(0x0301);
+    const struct
+    {
+        const char* name;
+        QString title;
+        QString organisation;
+        QString documentId;
+        QStringList elements;
+        QString expected;
+    } cases[] = {
+        {"EmojiAtTheTitlesLimit",
+         QString(99, u'а') + emoji + u"хвост"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         {u"Документ"_s},
+         QString(99, u'а') + emoji + u" ~e41b"_s},
+        {"AccentAtTheTitlesLimit",
+         QString(99, u'ж') + accented + u"хвост"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         {u"Документ"_s},
+         QString(99, u'ж') + accented + u" ~e41b"_s},
+        {"EmojiAtTheNamesLimit",
+         u"Акт 12"_s,
+         u"ООО "_s + QString(99, u'Ж') + emoji + u"Ж"_s,
+         kDocumentId,
+         {u"Наименование организации"_s, u"\\"_s},
+         QString(99, u'Ж') + emoji + u'/'},
+        {"EmojiInTheIdentifiersEnd",
+         u"Акт 12"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-1111-4000-8000-0000000000"_s + emoji + u"e41"_s,
+         {u"Документ"_s},
+         u"Акт 12 ~"_s + emoji + u"e41"_s},
+        {"HalfAPairInTheTitle",
+         u"Акт"_s + high + u" 12"_s + low,
+         u"Ромашка"_s,
+         kDocumentId,
+         {u"Документ"_s},
+         u"Акт 12 ~e41b"_s},
+        {"HalfAPairInTheNameAndTheIdentifier",
+         u"Акт 12"_s,
+         u"Ром"_s + low + u"ашка"_s,
+         u"0f3c2a1e-1111-4000-8000-00000000e4"_s + high + u"1b"_s,
+         {u"Наименование организации"_s, u"\\"_s, u"Документ"_s},
+         u"Ромашка/Акт 12 ~41b"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->title = c.title;
+        doc->documentId = c.documentId;
+        box->name = c.organisation;
+        layout.startRun(100, true);
+        EXPECT_EQ(mold(c.elements), c.expected);
     }
 }
 

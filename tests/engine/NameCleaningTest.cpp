@@ -66,6 +66,9 @@ TEST_F(NameCleaningTest, EcrdiskReplacesWhatAFolderNameMayNotHold)
         {u"nul"_s + QChar(0) + u"\x7F\x85"_s, u"nul___"_s},
         {u"..Акт 12. "_s, u"..Акт 12. "_s},
         {u"«Лютик»"_s, u"«Лютик»"_s},
+        {u"Акт"_s + QChar(0xD83D) + u" 12"_s + QChar(0xDE00), u"Акт 12"_s},
+        {u"Акт 😀"_s, u"Акт 😀"_s},
+        {u"Акт"_s + QChar(0xFFFE) + QChar(0xFFFF), u"Акт"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
@@ -89,8 +92,9 @@ TEST_F(NameCleaningTest, TrimNegligibleCleansAndTrimsBlanksAndDots)
 TEST_F(NameCleaningTest, CleanElementKeepsAnElementOnItsOwnLevel)
 {
     const Case cases[] = {
-        {u"Акт/счёт"_s, u"Акт_счёт"_s}, {u"..\\..\\x"_s, u".._.._x"_s}, {u"7701\n"_s, u"7701_"_s},
-        {u"Входящий"_s, u"Входящий"_s}, {u"Счёт: 5"_s, u"Счёт: 5"_s},
+        {u"Акт/счёт"_s, u"Акт_счёт"_s},       {u"..\\..\\x"_s, u".._.._x"_s}, {u"7701\n"_s, u"7701_"_s},
+        {u"Входящий"_s, u"Входящий"_s},       {u"Счёт: 5"_s, u"Счёт: 5"_s},   {QChar(0xDE00) + u"e41b"_s, u"e41b"_s},
+        {u"e41"_s + QChar(0xD83D), u"e41"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
@@ -131,6 +135,10 @@ TEST_F(NameCleaningTest, LongNamesStayWithin255BytesAtACharacterBoundary)
         {emoji + QString(200, QChar(0x0306)), 5, emoji},
         {emoji + QString(200, QChar(0x0306)), 3, QString()},
         {QString(200, QChar(0x0306)), 7, QString(3, QChar(0x0306))},
+        // A letter that alone would fit after blanks and dots: dropped whole, it would leave a
+        // name that closing a level empties.
+        {u" ~"_s + QString(127, QChar(0x0306)), 255, u" ~"_s + QString(126, QChar(0x0306))},
+        {u". ~"_s + QString(127, QChar(0x0306)), 255, u". ~"_s + QString(126, QChar(0x0306))},
     };
     for (const auto& c : longLetters) {
         SCOPED_TRACE(c.given.left(8).toStdString());
