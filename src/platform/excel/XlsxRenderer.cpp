@@ -138,6 +138,13 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
+// Whether the character after "_xHHHH" ends a sequence as the reader meets it: a "_", or a control
+// character, which libxlsxwriter writes as a sequence of its own that starts with "_".
+bool closesEscape(QChar character)
+{
+    return character == u'_' || character.category() == QChar::Other_Control;
+}
+
 // A workbook's text holds a character as "_xHHHH_" (libxlsxwriter writes control characters so):
 // a text that itself holds such a sequence gets its "_" written as "_x005F_", or a reader would
 // show the character the sequence names instead of the sequence. Where such sequences start.
@@ -145,7 +152,7 @@ std::vector<qsizetype> literalEscapes(QStringView text)
 {
     std::vector<qsizetype> starts;
     for (qsizetype at = text.indexOf(u"_x"_s); at >= 0; at = text.indexOf(u"_x"_s, at + 1)) {
-        if (at + kEscapeLength - 1 >= text.size() || text.at(at + kEscapeLength - 1) != u'_')
+        if (at + kEscapeLength - 1 >= text.size() || !closesEscape(text.at(at + kEscapeLength - 1)))
             continue;
         const QStringView digits = text.sliced(at + 2, 4);
         if (std::all_of(digits.begin(), digits.end(), isHexDigit))

@@ -446,6 +446,11 @@ TEST_F(ExcelRenderTest, ATextThatLooksLikeAnEscapeIsShownAsWritten)
         {u"_X0041_"_s, "_X0041_"},
         {u"_x0041"_s, "_x0041"},
         {u"_x005F_"_s, "_x005F_x005F_"},
+        // A line break after the digits is written as "_x000D_", whose "_" would close the sequence.
+        {u"Акт_x0041\rсверки"_s, "Акт_x005F_x0041_x000D_сверки"},
+        {u"_x0x41_"_s, "_x0x41_"},
+        {u"_x 041_"_s, "_x 041_"},
+        {u"_x-041_"_s, "_x-041_"},
     };
     Workbook& book = m_app.Workbooks().Add();
     Worksheet& sheet = book.ActiveSheet();

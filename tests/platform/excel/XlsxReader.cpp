@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QFile>
@@ -25,16 +26,21 @@ double number(const pugi::xml_attribute& attribute)
     return QString::fromUtf8(attribute.value()).toDouble();
 }
 
-// Strings keep control characters as "_xHHHH_".
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Strings keep control characters as "_xHHHH_", with exactly four hexadecimal digits: a reader takes
+// no sign, blank or "0x" among them.
 QString unescape(QString value)
 {
     for (qsizetype at = value.indexOf(u"_x"_s); at >= 0; at = value.indexOf(u"_x"_s, at + 1)) {
-        if (at + 7 <= value.size() && value[at + 6] == u'_') {
-            bool ok = false;
-            const int code = value.mid(at + 2, 4).toInt(&ok, 16);
-            if (ok)
-                value.replace(at, 7, QChar(code));
-        }
+        if (at + 7 > value.size() || value[at + 6] != u'_')
+            continue;
+        const QStringView digits = QStringView(value).sliced(at + 2, 4);
+        if (std::all_of(digits.begin(), digits.end(), isHexDigit))
+            value.replace(at, 7, QChar(char16_t(digits.toUInt(nullptr, 16))));
     }
     return value;
 }
