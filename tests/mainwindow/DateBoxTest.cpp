@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QTest>
 #include <string_view>
 
@@ -31,7 +32,7 @@ struct TypedCase
     const char* typed;
     Qt::Key finish; // the key after the text; Key_unknown for none
     QDate expected;
-    bool refused;
+    const char* why; // how a refusal begins; nullptr when the date is taken
 };
 
 void PrintTo(const TypedCase& c, std::ostream* out)
@@ -91,28 +92,40 @@ TEST_P(DateBoxTest, AWholeDateTypedOverTheSelectionIsThatDateOrIsRefused)
         EXPECT_EQ(box->text(), shown(c.expected));
         const auto* dateBox = qobject_cast<const DateBox*>(box);
         ASSERT_NE(dateBox, nullptr);
-        EXPECT_EQ(dateBox->isRefused(), c.refused);
+        const bool refused = c.why != nullptr;
+        EXPECT_EQ(dateBox->isRefused(), refused);
         // Seen as refused: a marked box that tells why.
-        EXPECT_EQ(marked(*box), c.refused);
-        EXPECT_EQ(box->toolTip().contains(QString::fromLatin1(c.typed).replace(u'/', u'.')), c.refused)
+        EXPECT_EQ(marked(*box), refused);
+        EXPECT_EQ(box->toolTip().contains(QString::fromLatin1(c.typed).replace(u'/', u'.')), refused)
             << box->toolTip().toStdString();
+        if (refused) {
+            EXPECT_TRUE(box->toolTip().startsWith(QString::fromUtf8(c.why))) << box->toolTip().toStdString();
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, DateBoxTest,
-    testing::Values(TypedCase{"WithDots", "15.03.2024", Qt::Key_unknown, QDate(2024, 3, 15), false},
-                    TypedCase{"WithoutDots", "15032024", Qt::Key_unknown, QDate(2024, 3, 15), false},
-                    TypedCase{"ShortDayAndMonth", "1.3.2024", Qt::Key_unknown, QDate(2024, 3, 1), false},
-                    TypedCase{"OtherSeparators", "05/11/2023", Qt::Key_unknown, QDate(2023, 11, 5), false},
-                    TypedCase{"TheDateItHad", "10.03.2024", Qt::Key_unknown, kBefore, false},
-                    TypedCase{"LeapDay", "29.02.2024", Qt::Key_unknown, QDate(2024, 2, 29), false},
-                    TypedCase{"NoSuchDay", "31.02.2024", Qt::Key_unknown, kBefore, true},
-                    TypedCase{"NoLeapDay", "29022023", Qt::Key_unknown, kBefore, true},
-                    TypedCase{"NoSuchMonth", "01.13.2024", Qt::Key_unknown, kBefore, true},
-                    TypedCase{"UnfinishedThenEnter", "1503", Qt::Key_Return, kBefore, true},
-                    TypedCase{"UnfinishedThenTab", "15.03", Qt::Key_Tab, kBefore, true},
-                    TypedCase{"GivenUpWithEscape", "15.03.20", Qt::Key_Escape, kBefore, false}),
+    testing::Values(TypedCase{"WithDots", "15.03.2024", Qt::Key_unknown, QDate(2024, 3, 15), nullptr},
+                    TypedCase{"WithoutDots", "15032024", Qt::Key_unknown, QDate(2024, 3, 15), nullptr},
+                    TypedCase{"ShortDayAndMonth", "1.3.2024", Qt::Key_unknown, QDate(2024, 3, 1), nullptr},
+                    TypedCase{"OtherSeparators", "05/11/2023", Qt::Key_unknown, QDate(2023, 11, 5), nullptr},
+                    TypedCase{"TheDateItHad", "10.03.2024", Qt::Key_unknown, kBefore, nullptr},
+                    TypedCase{"LeapDay", "29.02.2024", Qt::Key_unknown, QDate(2024, 2, 29), nullptr},
+                    TypedCase{"TwoDigitYearThenTab", "30.06.24", Qt::Key_Tab, QDate(2024, 6, 30), nullptr},
+                    TypedCase{"TwoDigitYearThenEnter", "31.12.29", Qt::Key_Return, QDate(2029, 12, 31), nullptr},
+                    TypedCase{"TwoDigitYearOfTheLastCentury", "01.01.30", Qt::Key_Tab, QDate(1930, 1, 1), nullptr},
+                    TypedCase{"SixDigits", "150324", Qt::Key_Tab, QDate(2024, 3, 15), nullptr},
+                    TypedCase{"NoSuchDay", "31.02.2024", Qt::Key_unknown, kBefore, "Нет такой даты"},
+                    TypedCase{"NoLeapDay", "29022023", Qt::Key_unknown, kBefore, "Нет такой даты"},
+                    TypedCase{"NoSuchMonth", "01.13.2024", Qt::Key_unknown, kBefore, "Нет такой даты"},
+                    TypedCase{"NoSuchDayWithTwoDigitYear", "29.02.23", Qt::Key_Tab, kBefore, "Нет такой даты"},
+                    TypedCase{"BeforeTheBoxsFirstDay", "01.01.1700", Qt::Key_unknown, kBefore,
+                              "Дата вне допустимых пределов"},
+                    TypedCase{"ThreeDigitYear", "15.03.202", Qt::Key_Tab, kBefore, "Дата набрана не полностью"},
+                    TypedCase{"UnfinishedThenEnter", "1503", Qt::Key_Return, kBefore, "Дата набрана не полностью"},
+                    TypedCase{"UnfinishedThenTab", "15.03", Qt::Key_Tab, kBefore, "Дата набрана не полностью"},
+                    TypedCase{"GivenUpWithEscape", "15.03.20", Qt::Key_Escape, kBefore, nullptr}),
     [](const testing::TestParamInfo<TypedCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DateBoxWindowTest, ARefusedDateStaysMarkedUntilTheBoxTakesAnotherDate)
@@ -130,6 +143,40 @@ TEST_F(DateBoxWindowTest, ARefusedDateStaysMarkedUntilTheBoxTakesAnotherDate)
     QTest::keyClicks(box, u"30.04.2024"_s);
     EXPECT_FALSE(box->isRefused());
     EXPECT_EQ(box->date(), QDate(2024, 4, 30));
+}
+
+// The way people fill a period: the whole text of "с" selected, a date typed, Tab, the next date.
+TEST_F(DateBoxWindowTest, TabAfterAWholeDateGoesOnToTheOtherBox)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        QDate expectedFrom;
+        QDate expectedTo;
+    } cases[] = {
+        {"01.03.2024", "31.05.2024", QDate(2024, 3, 1), QDate(2024, 5, 31)},
+        {"01032024", "31052024", QDate(2024, 3, 1), QDate(2024, 5, 31)},
+        {"01.03.24", "31.05.24", QDate(2024, 3, 1), QDate(2024, 5, 31)},
+        // A refused date leaves the box as well, marked, for the next date to go where it belongs.
+        {"31.02.2024", "31.05.2024", kBefore, QDate(2024, 5, 31)},
+    };
+    QDateEdit* from = m_window->findChild<QDateEdit*>(u"theDateFrom"_s);
+    QDateEdit* to = m_window->findChild<QDateEdit*>(u"theDateTo"_s);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        from->setDate(kBefore);
+        to->setDate(kBefore);
+        typeOver(*from, c.from, Qt::Key_Tab);
+        ASSERT_TRUE(to->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.to));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(from->date(), c.expectedFrom);
+        EXPECT_EQ(to->date(), c.expectedTo);
+        EXPECT_EQ(to->text(), shown(c.expectedTo));
+    }
 }
 
 TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
@@ -169,7 +216,9 @@ enum class Start
     ClickInMonth,
     ClickInYear,
     TabFromTheOtherBox, // the box's day selected, as Tab selects it
-    CursorAtStart,      // nothing selected
+    MonthSelected,
+    YearSelected,
+    CursorAtStart, // nothing selected
     WholeTextSelected,
 };
 
@@ -184,6 +233,10 @@ const char* startName(Start start)
         return "ClickInYear";
     case Start::TabFromTheOtherBox:
         return "TabFromTheOtherBox";
+    case Start::MonthSelected:
+        return "MonthSelected";
+    case Start::YearSelected:
+        return "YearSelected";
     case Start::CursorAtStart:
         return "CursorAtStart";
     case Start::WholeTextSelected:
@@ -196,8 +249,8 @@ struct TypedText
 {
     const char* name;
     const char* typed;
-    QDate whole; // the date the text names; invalid for one part only, or for no real day
-    bool noSuchDay;
+    QDate whole; // the date the text names; invalid for one part only, or for no date at all
+    bool noDate; // refused wherever it is typed
 };
 
 const TypedText kTypedTexts[] = {
@@ -205,15 +258,25 @@ const TypedText kTypedTexts[] = {
     {"WithoutDots", "15032024", QDate(2024, 3, 15), false},
     {"ShortDayAndMonth", "1.3.2024", QDate(2024, 3, 1), false},
     {"OtherMonthAndYear", "20.06.2023", QDate(2023, 6, 20), false},
+    {"TwoDigitYear", "30.06.24", QDate(2024, 6, 30), false},
+    {"TwoDigitYearOfTheLastCentury", "01.02.30", QDate(1930, 2, 1), false},
     {"LoneDay", "7", QDate(), false},
     {"NoSuchDay", "31.02.2024", QDate(), true},
+    {"ThreeDigitYear", "30.06.202", QDate(), true},
 };
 
-// A lone day changes the day where the day is selected, is refused over the whole text (no date
-// is typed there) and is not taken where the cursor stands in a full part, as in any date box.
+// A lone digit changes the part that is selected, day or month. Anywhere else it is no whole
+// date: the box, which shows what was typed, refuses it, and never takes the year 0007.
 QDate loneDayResult(Start start)
 {
-    return start == Start::TabFromTheOtherBox ? QDate(2024, 3, 7) : kBefore;
+    switch (start) {
+    case Start::TabFromTheOtherBox:
+        return QDate(2024, 3, 7);
+    case Start::MonthSelected:
+        return QDate(2024, 7, 10);
+    default:
+        return kBefore;
+    }
 }
 
 struct PositionCase
@@ -284,6 +347,14 @@ public:
             for (int i = 0; i < 4 && !to().hasFocus(); ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             return to();
+        case Start::MonthSelected:
+        case Start::YearSelected:
+            // Tab steps from the day to the month and on to the year.
+            clickAt(from(), 0);
+            QTest::keyClick(&from(), Qt::Key_Tab);
+            if (start == Start::YearSelected)
+                QTest::keyClick(&from(), Qt::Key_Tab);
+            break;
         case Start::CursorAtStart:
             clickAt(from(), 7);
             QTest::keyClick(&from(), Qt::Key_Home);
@@ -309,8 +380,9 @@ class DatePositionTest : public testing::TestWithParam<PositionCase>
 std::vector<PositionCase> allPositionCases()
 {
     std::vector<PositionCase> cases;
-    for (const Start start : {Start::ClickInDay, Start::ClickInMonth, Start::ClickInYear, Start::TabFromTheOtherBox,
-                              Start::CursorAtStart, Start::WholeTextSelected}) {
+    for (const Start start :
+         {Start::ClickInDay, Start::ClickInMonth, Start::ClickInYear, Start::TabFromTheOtherBox, Start::MonthSelected,
+          Start::YearSelected, Start::CursorAtStart, Start::WholeTextSelected}) {
         for (const TypedText& text : kTypedTexts)
             cases.push_back({start, text});
     }
@@ -330,8 +402,8 @@ TEST_P(DatePositionTest, AWholeDateIsTakenWhereverTheTypingBegins)
     DateBoxPair::clickAt(&box == &pair.from() ? pair.to() : pair.from(), 0);
     ASSERT_FALSE(box.hasFocus());
 
-    const bool loneDay = !c.text.whole.isValid() && !c.text.noSuchDay;
-    const bool refused = c.text.noSuchDay || (loneDay && c.start == Start::WholeTextSelected);
+    const bool loneDay = !c.text.whole.isValid() && !c.text.noDate;
+    const bool refused = c.text.noDate || (loneDay && loneDayResult(c.start) == kBefore);
     const QDate expected = c.text.whole.isValid() ? c.text.whole : loneDay ? loneDayResult(c.start) : kBefore;
     EXPECT_EQ(box.date(), expected);
     EXPECT_EQ(box.text(), shown(expected));
@@ -359,6 +431,31 @@ TEST(DateBoxPartsTest, ADotAfterTheBoxMovedOnByItselfSkipsNoPart)
     EXPECT_EQ(box.date(), QDate(2024, 6, 20)) << seen.join(u' ').toStdString();
     // The year is never typed over on the way.
     EXPECT_EQ(seen.filter(u".2024"_s).size(), seen.size()) << seen.join(u' ').toStdString();
+}
+
+// On the way through a date with a two-digit year, wherever the typing begins, the box neither
+// holds nor shows a year nobody typed: no 0000 from a part padded with zeros, no 3006 from the
+// year part taking the month's digits.
+TEST(DateBoxPartsTest, NoYearNobodyTypedOnTheWay)
+{
+    for (const Start start :
+         {Start::ClickInDay, Start::ClickInMonth, Start::ClickInYear, Start::TabFromTheOtherBox, Start::MonthSelected,
+          Start::YearSelected, Start::CursorAtStart, Start::WholeTextSelected}) {
+        SCOPED_TRACE(startName(start));
+        DateBoxPair pair;
+        DateBox& box = pair.place(start);
+        QSignalSpy held(&box, &QDateEdit::dateChanged);
+        QStringList seen;
+        for (const char c : std::string_view("30.06.24")) {
+            QTest::keyClick(&box, c);
+            seen << box.text();
+        }
+        DateBoxPair::clickAt(&box == &pair.from() ? pair.to() : pair.from(), 0);
+        EXPECT_EQ(box.date(), QDate(2024, 6, 30)) << seen.join(u' ').toStdString();
+        for (const QList<QVariant>& change : held)
+            EXPECT_EQ(change.at(0).toDate().year(), 2024) << seen.join(u' ').toStdString();
+        EXPECT_TRUE(seen.filter(u"0000"_s).isEmpty()) << seen.join(u' ').toStdString();
+    }
 }
 
 TEST(DateBoxPartsTest, PartsTypedOverTheirSelectionChangeThosePartsAlone)

@@ -134,6 +134,50 @@ TEST_F(DateRulesTest, AStoredDateThatIsNoDateIsTakenAsNotStoredAndTold)
     }
 }
 
+// A stored date is the form the program writes and nothing else: a text that merely reads as a
+// date to a lenient reader (a sign before the year, a short part, blanks, other digits) is no date
+// either, and today stands in for it with its note, as for a day that does not exist.
+TEST_F(DateRulesTest, AStoredTextNotInTheProgramsOwnFormIsNoDate)
+{
+    const QString notDates[] = {
+        u"31.12.-2024"_s,
+        u"31.12.+2024"_s,
+        u"+1.12.2024"_s,
+        u"-1.12.2024"_s,
+        u"1.12.2024"_s,
+        u"31.1.2024"_s,
+        u"31.12.24"_s,
+        u"31.12.02024"_s,
+        u" 31.12.2024"_s,
+        u"31.12.2024 "_s,
+        u"31-12-2024"_s,
+        u"31.12.2024x"_s,
+        u"31.12.\uFF12\uFF10\uFF12\uFF14"_s,
+        u"01.01.0000"_s,
+    };
+    options.Set_DateBeginMove(1);
+    options.Set_DateEndYesterday(0);
+    options.Set_ToDate(u"31.12.2024"_s);
+    for (const QString& text : notDates) {
+        SCOPED_TRACE(text.toStdString());
+        options.Set_FromDate(text);
+        options.Set_LastDateEnd(text);
+        const auto period = run::DateRules::atStart(options, today);
+        EXPECT_EQ(period.from, today);
+        EXPECT_EQ(period.to, QDate(2024, 12, 31));
+        EXPECT_EQ(run::DateRules::standIns(period.replaced, period.from, period.to),
+                  QStringList{u"Сохранённая дата начала \""_s + text
+                              + u"\" не является датой, вместо неё взята текущая дата (15.01.2025)."_s});
+        ASSERT_EQ(period.replaced.size(), 2);
+        EXPECT_EQ(period.replaced.at(1).logLine(),
+                  u"Сохранённое значение LastDateEnd \""_s + text + u"\" не является датой и не используется."_s);
+    }
+    // The form the program writes is read as before.
+    options.Set_FromDate(u"01.02.2024"_s);
+    options.Set_LastDateEnd({});
+    EXPECT_EQ(run::DateRules::atStart(options, today).from, QDate(2024, 2, 1));
+}
+
 TEST_F(DateRulesTest, TheEndDateIsKeptOnlyAfterARunThatWentToItsEndWithEveryList)
 {
     struct Case
