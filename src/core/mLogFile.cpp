@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "BeneathFolder.h"
 #include "MsgBox.h"
 #include "base/LocalPath.h"
 #include "mOther.h"
@@ -66,8 +67,15 @@ mLogFile::mLogFile(UiServices& ui, Clock localNow)
 {
 }
 
-QString mLogFile::StartLogFile(const QString& folder, const QString& fileName)
+QString mLogFile::StartLogFile(const QString& folder, const QString& fileName,
+                               const std::shared_ptr<const BeneathFolder>& held)
 {
+    m_folder = FolderHandle();
+    if (held && !folder.isEmpty())
+        m_folder = held->enter(folder).handle;
+    // A held folder that cannot be entered takes no log: nothing is written by the name instead.
+    const bool entered = !held || folder.isEmpty() || m_folder.isOpen();
+    const QString written = held && m_folder.isOpen() ? QString(m_folder.path() + u'/') : folder;
     QString name = fileName;
     if (name.isEmpty()) {
         const QString stamped = u"Log_"_s + TimeStampText(false, u"-"_s, u"_"_s, u"-"_s) + u".txt"_s;
@@ -75,10 +83,11 @@ QString mLogFile::StartLogFile(const QString& folder, const QString& fileName)
         // to the first free numbered name, as a second content file of one name does, never
         // among the other run's.
         name = stamped;
-        for (int copy = 2; !folder.isEmpty() && QFileInfo::exists(folder + name); ++copy)
+        for (int copy = 2; !folder.isEmpty() && QFileInfo::exists(written + name); ++copy)
             name = platform::zip::EntryName::numbered(stamped, copy);
     }
     m_fileName = folder + name;
+    m_writtenName = entered ? QString(written + name) : QString();
     m_logging = !folder.isEmpty();
     WriteLogFile(u"Начало процесса"_s, true, true);
     return m_fileName;
@@ -86,7 +95,7 @@ QString mLogFile::StartLogFile(const QString& folder, const QString& fileName)
 
 void mLogFile::WriteLogFile(const QString& text, bool withTime, bool withLineEnd)
 {
-    if (!m_logging || m_fileName.isEmpty())
+    if (!m_logging || m_writtenName.isEmpty())
         return;
     QString line = text;
     if (withTime)
@@ -115,7 +124,7 @@ void mLogFile::AppendToFile(const QString& text)
     // Opened for each line and written through, so that the line is on the disk when the call
     // returns and other programs may read the log meanwhile.
     const Descriptor file(
-        ::open(core::LocalPath::encoded(m_fileName).constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644));
+        ::open(core::LocalPath::encoded(m_writtenName).constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         const int code = errno;
         showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code));

@@ -2,11 +2,16 @@
 
 #include <functional>
 
+#include <memory>
+
 #include <QDateTime>
 #include <QString>
 
+#include "FolderHandle.h"
+
 namespace core {
 
+class BeneathFolder;
 class UiServices;
 
 // The optional run log: lines with the local time to the millisecond, in UTF-16LE without a
@@ -21,8 +26,10 @@ public:
 
     // Names the log ("Log_<start time>.txt" when fileName is empty) after the folder, which
     // carries its own closing "/"; an empty folder switches logging off. Writes the first line
-    // and answers the full name, built even when logging is off.
-    QString StartLogFile(const QString& folder, const QString& fileName);
+    // and answers the full name, built even when logging is off. A folder at or below a held one
+    // is entered below it without following a link, and the log is written into that very folder.
+    QString StartLogFile(const QString& folder, const QString& fileName,
+                         const std::shared_ptr<const BeneathFolder>& held = {});
     // Appends one line while logging is on; does nothing otherwise.
     void WriteLogFile(const QString& text, bool withTime = true, bool withLineEnd = true);
     QString TimeStampText(bool withMilliseconds, const QString& dateSeparator, const QString& dateTimeSeparator,
@@ -38,6 +45,9 @@ private:
     UiServices& m_ui;
     Clock m_localNow;
     QString m_fileName;
+    // The log's folder as entered, and the name through it; without a held folder, the name.
+    FolderHandle m_folder;
+    QString m_writtenName;
     bool m_logging = false;
     // Set while a failure of the log is being told: a box that is itself written to the log (as
     // an unattended run does) must not tell the same failure again, endlessly.

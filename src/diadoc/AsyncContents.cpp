@@ -9,6 +9,7 @@
 #include "AsyncTskRecord.h"
 #include "OperationTimeOut.h"
 #include "base/Error.h"
+#include "core/BeneathFolder.h"
 #include "core/Clock.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
@@ -34,6 +35,7 @@ AsyncContents::AsyncContents(const core::mFetchlingOptions& options, core::Clock
     , m_ui(ui)
     , m_unzipper(unzipper)
     , m_log(log)
+    , m_unloadFolder(std::make_shared<const core::BeneathFolder>())
     , m_results(m_unloadedList, clock, kPollPauseMs, m_statistics.pauses,
                 {[this] { return m_cancel; },
                  [this] { return !m_mainQueue.isEmpty() || !m_unloadingList.isEmpty() || !m_secondaryQueue.isEmpty(); },
@@ -45,6 +47,12 @@ AsyncContents::AsyncContents(const core::mFetchlingOptions& options, core::Clock
     } catch (...) {
         core::PropagateError(kModule, u"Class_Initialize");
     }
+}
+
+void AsyncContents::holdUnloadFolder(std::shared_ptr<const core::BeneathFolder> folder)
+{
+    if (folder)
+        m_unloadFolder = std::move(folder);
 }
 
 AsyncContents::~AsyncContents()
@@ -240,6 +248,7 @@ bool AsyncContents::РазобратьРаботающиеЗапросы()
             }
             }
             m_startedAt.erase(rec.get());
+            m_downloadFolders.erase(rec.get());
             m_unloadingList.remove(rec, position);
             raiseRecord(&AsyncContentsListener::OnRemovedFromUnloadingList, rec);
             raiseChanged();
@@ -283,6 +292,7 @@ void AsyncContents::FinishRunningDownloads(int maxWaitMs)
         for (const Record& rec : m_unloadingList)
             rec->AsyncResultContentDoc.reset();
         m_contentAtStart.clear();
+        m_downloadFolders.clear();
         m_inSharedFolder.clear();
         m_startedAt.clear();
     } catch (...) {

@@ -11,9 +11,11 @@
 #include "AsyncContentsListener.h"
 #include "RecordList.h"
 #include "ResultPolling.h"
+#include "core/FolderHandle.h"
 #include "core/ListenerList.h"
 
 namespace core {
+class BeneathFolder;
 class Clock;
 class UiServices;
 class mFetchlingOptions;
@@ -76,6 +78,10 @@ public:
     void attach(AsyncContentsListener* listener) { m_listeners.attach(listener); }
     void detach(AsyncContentsListener* listener) { m_listeners.detach(listener); }
     core::ListenerList<AsyncContentsListener>& listeners() { return m_listeners; }
+
+    // The run's unload folder: every document folder is made and entered below it without
+    // following a link. Without one, document folders are entered from the file system's root.
+    void holdUnloadFolder(std::shared_ptr<const core::BeneathFolder> folder);
 
     const AsyncDocList& MainQueue() const { return m_mainQueue; }
     const AsyncDocList& SecondaryQueue() const { return m_secondaryQueue; }
@@ -159,8 +165,9 @@ private:
     // Folder mode: above 0 when the download left content: in a folder of its own, any content
     // file the folder holds; in a folder shared with another document, what changed in it.
     int contentFilesOfDownload(const Record& rec, const QStringList& written, bool inSharedFolder) const;
-    // Whether the folder or a folder below it that is no other document's holds a content file.
-    bool holdsContentFile(const QString& folder) const;
+    // Whether the folder (reached through held) or a folder below it that is no other document's
+    // holds a content file.
+    bool holdsContentFile(const QString& folder, const QString& held) const;
     // ZIP mode: the archive of a download that failed goes, whole or not.
     void removePartialArchive(const AsyncDocRecord& rec);
 
@@ -184,8 +191,11 @@ private:
     using FolderContent = QHash<QString, FileStamp>;
     // The content files directly in the folder with their size and time of last change.
     static FolderContent scanFolder(const QString& folder);
-    // True when the folder made for the path is one that surely takes files without a probe.
-    static bool madeWritable(const QString& path, const QString& made);
+    // True when the folder just made surely takes files without a probe.
+    static bool madeWritable(const core::FolderHandle& made);
+    // A path of the record's download folder as reached through the folder held for its download;
+    // empty without one, so that nothing is reached by its name.
+    QString heldPath(const AsyncDocRecord& rec, const QString& path) const;
 
     core::Clock& m_clock;
     core::UiServices& m_ui;
@@ -216,6 +226,10 @@ private:
     // is measured against its own start. The downloads into a folder shared with another document.
     QHash<const AsyncDocRecord*, FolderContent> m_contentAtStart;
     QSet<const AsyncDocRecord*> m_inSharedFolder;
+    std::shared_ptr<const core::BeneathFolder> m_unloadFolder;
+    // The folder of each download in flight, held from its start until it is judged or let go:
+    // the service writes into that very folder.
+    std::unordered_map<const AsyncDocRecord*, core::FolderHandle> m_downloadFolders;
     Statistics m_statistics;
     ResultPolling<AsyncDocList> m_results;
     // Declared last, so that it goes first: a listener told that the queue goes finds its lists

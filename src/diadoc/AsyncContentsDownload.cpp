@@ -20,6 +20,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "core/BeneathFolder.h"
 #include "core/N7UnZipper.h"
 #include "core/ZipErrorText.h"
 #include "core/mErrorHandling.h"
@@ -146,14 +147,19 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
 {
     try {
         AsyncDocRecord& rec = *aAsyncDocRecord;
+        // Every level is made and entered below the run's folder without following a link: a
+        // link in the document's path leads outside what was judged, and the document is given up.
+        core::BeneathFolder::Level level = m_unloadFolder->enter(rec.Path, core::BeneathFolder::Make::Yes);
+        if (!level.link.isEmpty()) {
+            rec.storeFailure(core::BeneathFolder::linkText(level.link), QString::fromUtf16(kPlaceFolderNotMade),
+                             rec.State);
+            return 2;
+        }
         // A folder that this call had to make stood nowhere before: no look at the disk beforehand.
-        core::mOther::FolderTree tree = core::mOther::MakeFolderTree(rec.Path + u"/*"_s);
-        const bool existed = !tree.madeDeepest;
-        rec.PathForDownload = std::move(tree.folder);
-        if (rec.PathForDownload == rec.Path)
-            rec.PathForDownload = rec.Path; // the record keeps one copy of the text for the rest of the run
-        if (!(!existed && madeWritable(rec.Path, rec.PathForDownload))
-            && !core::mIO::IsFolderExistsEx(m_ui, rec.PathForDownload)) {
+        const bool existed = !level.made;
+        rec.PathForDownload = level.ok() ? rec.Path : QString();
+        if (!level.ok()
+            || (!(!existed && madeWritable(level.handle)) && !core::mIO::IsFolderExistsEx(m_ui, level.handle.path()))) {
             rec.storeFailure(QString::fromUtf16(kFolderNotMade) + rec.Path, QString::fromUtf16(kPlaceFolderNotMade),
                              rec.State);
             return 2;
@@ -161,6 +167,8 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         const QString folder = folderKey(rec.PathForDownload);
         if (!existed)
             m_folderMaker.insert(folder, aAsyncDocRecord.get());
+        const QString held = level.handle.path();
+        m_downloadFolders[aAsyncDocRecord.get()] = std::move(level.handle);
 
         rec.beginAttempt();
         // An operation of an earlier attempt must not be judged again as if it were this one.
@@ -170,13 +178,13 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         if (rec.LoadContentByZip) {
             // A folder made a moment ago holds no archive of an earlier run.
             if (existed)
-                core::mN7Files::DeleteFile(m_ui, rec.ContentZipFile(), true);
+                core::mN7Files::DeleteFile(m_ui, heldPath(rec, rec.ContentZipFile()), true);
             call = u"aDocument.SaveAllContentZipAsync("_s + quoted(rec.ContentZipFile()) + u')';
         } else {
             // In a folder of its own a download is judged by the content the folder holds after
             // it; in a folder shared with another document of the run, by what changed in it.
             // Either way what it wrote under the program's own names is moved aside.
-            m_contentAtStart.insert(aAsyncDocRecord.get(), scanFolder(folder));
+            m_contentAtStart.insert(aAsyncDocRecord.get(), scanFolder(held));
             if (m_folderUsers.value(folderKey(rec.Path)) > 1)
                 m_inSharedFolder.insert(aAsyncDocRecord.get());
             call = u"aDocument.SaveAllContentAsync( "_s + quoted(rec.PathForDownload) + u", "_s
@@ -189,9 +197,9 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
             if (!rec.DiadocDocument)
                 throw core::objectNotSet();
             if (rec.LoadContentByZip)
-                operation = rec.DiadocDocument->SaveAllContentZipAsync(rec.ContentZipFile());
+                operation = rec.DiadocDocument->SaveAllContentZipAsync(heldPath(rec, rec.ContentZipFile()));
             else
-                operation = rec.DiadocDocument->SaveAllContentAsync(rec.PathForDownload, rec.WithProtocol);
+                operation = rec.DiadocDocument->SaveAllContentAsync(held, rec.WithProtocol);
         } catch (...) {
             failure = core::currentError();
             m_log.WriteLogFile(u"errSaveAllContentAsync: "_s + failure->description());
@@ -220,14 +228,25 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
     }
 }
 
-bool AsyncContents::madeWritable(const QString& path, const QString& made)
+bool AsyncContents::madeWritable(const core::FolderHandle& made)
 {
     // The folder test makes and removes a probe file, a cost per document; a folder that was
-    // missing a moment ago, now stands (the folder tree answers only a folder that stands), and
-    // that the system lets this process write to takes files.
-    if (made.isEmpty() || folderKey(made) != folderKey(path))
-        return false;
-    return QDir::isAbsolutePath(made) && ::access(core::LocalPath::encoded(made).constData(), W_OK) == 0;
+    // missing a moment ago, now stands, and that the system lets this process write to takes files.
+    return made.isOpen() && ::access(core::LocalPath::encoded(made.path()).constData(), W_OK) == 0;
+}
+
+QString AsyncContents::heldPath(const AsyncDocRecord& rec, const QString& path) const
+{
+    const auto held = m_downloadFolders.find(&rec);
+    if (held == m_downloadFolders.end() || !held->second.isOpen())
+        return {};
+    const QString folder = folderKey(rec.PathForDownload);
+    const QString wanted = folderKey(path);
+    if (wanted == folder)
+        return held->second.path();
+    if (!wanted.startsWith(QString(folder + u'/')))
+        return {};
+    return held->second.path() + wanted.mid(folder.size());
 }
 
 bool AsyncContents::ПереименоватьПапку(const QString& folder, const Record& owner)
@@ -235,10 +254,17 @@ bool AsyncContents::ПереименоватьПапку(const QString& folder, 
     try {
         // Only a folder this document made and shares with no other document of the run is moved:
         // the files of other documents stay where their protocols say they are.
-        if (core::mIO::IsFolderExistsEx(m_ui, folder) && ownsFolderAlone(owner, folder)) {
+        const QString held = heldPath(*owner, folder);
+        if (!held.isEmpty() && ownsFolderAlone(owner, folder) && core::mIO::IsFolderExistsEx(m_ui, held)) {
             const QString key = folderKey(folder);
             try {
-                core::mOther::FilesLib().RenameFolder(folder, 0, 0);
+                // Renamed within its parent as entered below the run's folder.
+                const QFileInfo named(key);
+                const core::BeneathFolder::Level parent = m_unloadFolder->enter(named.path());
+                if (!parent.ok())
+                    throw core::Error(core::failure::kPathFileAccessNumber,
+                                      u"Не удалось переименовать папку "_s + folder);
+                core::mOther::FilesLib().RenameFolder(parent.handle.filePath(named.fileName()), 0, 0);
             } catch (...) {
                 m_log.WriteLogFile(core::currentError().description());
             }
@@ -275,7 +301,7 @@ AsyncContents::Verdict AsyncContents::judgeCompleted(const Record& aRec)
     AsyncDocRecord& rec = *aRec;
     // Looked at before anything else, so that the files are those of this download.
     const QStringList written =
-        rec.LoadContentByZip ? QStringList() : filesWrittenSinceStart(aRec, folderKey(rec.PathForDownload));
+        rec.LoadContentByZip ? QStringList() : filesWrittenSinceStart(aRec, heldPath(rec, rec.PathForDownload));
     const bool inSharedFolder = m_inSharedFolder.remove(aRec.get());
 
     rec.beginAttempt();
@@ -361,7 +387,7 @@ int AsyncContents::КоличествоВыгруженныхФайлов(const 
         const QString archive = rec.ContentZipFile();
         const int count = РаспаковатьContentZip(aRec, archive, u"*.*"_s, rec.PathForDownload);
         if (count > 0)
-            core::mN7Files::DeleteFile(m_ui, archive, true);
+            core::mN7Files::DeleteFile(m_ui, heldPath(rec, archive), true);
         return count;
     } catch (...) {
         core::PropagateError(kModule, u"КоличествоВыгруженныхФайлов");
@@ -373,12 +399,18 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
 {
     try {
         AsyncDocRecord& rec = *aRec;
+        const QString heldFolder = heldPath(rec, folder);
+        const QString heldArchive = heldPath(rec, archive);
+        if (heldFolder.isEmpty() || heldArchive.isEmpty()) {
+            rec.storeFailure(QString::fromUtf16(kFolderNotMade) + folder, QString::fromUtf16(kPlaceUnpackFailed), 0);
+            return 0;
+        }
         int code = 0;
         {
             core::N7UnZipper job(m_unzipper);
             job.ExtractOrList = 0;
-            job.ExtractDir = folder;
-            job.ZipFileName = archive;
+            job.ExtractDir = heldFolder;
+            job.ZipFileName = heldArchive;
             job.OverWriteFiles = true;
             job.PromptOverWrite = false;
             job.HonorDirectories = false;
@@ -407,14 +439,14 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
 void AsyncContents::removePartialArchive(const AsyncDocRecord& rec)
 {
     // What a download that did not complete left of its archive is no content of the document.
-    if (rec.LoadContentByZip && !rec.PathForDownload.isEmpty())
-        core::mN7Files::DeleteFile(m_ui, rec.ContentZipFile(), true);
+    if (const QString archive = heldPath(rec, rec.ContentZipFile()); rec.LoadContentByZip && !archive.isEmpty())
+        core::mN7Files::DeleteFile(m_ui, archive, true);
 }
 
 int AsyncContents::contentFilesOfDownload(const Record& rec, const QStringList& written, bool inSharedFolder) const
 {
     if (!inSharedFolder)
-        return holdsContentFile(folderKey(rec->PathForDownload)) ? 1 : 0;
+        return holdsContentFile(folderKey(rec->PathForDownload), heldPath(*rec, rec->PathForDownload)) ? 1 : 0;
     // A file written under one of the program's own names was content, moved aside just now.
     const QStringList own = OwnFileNames::of(rec->DocumentId);
     const auto isOwn = [&own](const QString& name) { return own.contains(name, Qt::CaseInsensitive); };
@@ -422,12 +454,15 @@ int AsyncContents::contentFilesOfDownload(const Record& rec, const QStringList& 
                                           [&](const QString& name) { return isContentFile(name) || isOwn(name); }));
 }
 
-bool AsyncContents::holdsContentFile(const QString& folder) const
+bool AsyncContents::holdsContentFile(const QString& folder, const QString& held) const
 {
     // The folders of other documents of the run below this one hold their content, not this one's.
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path root(core::LocalPath::encoded(folder).toStdString());
+    if (held.isEmpty())
+        return false;
+    const QByteArray heldName = core::LocalPath::encoded(held);
+    const fs::path root(heldName.toStdString());
     for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
          !error && it != end; it.increment(error)) {
         std::error_code entryError;
@@ -435,8 +470,8 @@ bool AsyncContents::holdsContentFile(const QString& folder) const
         if (entryError)
             continue;
         if (fs::is_directory(status)) {
-            if (m_folderUsers.value(folderKey(core::LocalPath::decoded(QByteArray::fromStdString(it->path().string()))))
-                > 0)
+            const QByteArray below = QByteArray::fromStdString(it->path().string()).mid(heldName.size());
+            if (m_folderUsers.value(folderKey(folder + core::LocalPath::decoded(below))) > 0)
                 it.disable_recursion_pending();
             continue;
         }
@@ -494,7 +529,9 @@ QString AsyncContents::moveOffOwnNames(const AsyncDocRecord& rec, const QStringL
     for (const QString& name : written)
         taken.insert(name.toCaseFolded());
 
-    const QString folder = folderKey(rec.PathForDownload);
+    const QString folder = heldPath(rec, rec.PathForDownload);
+    if (folder.isEmpty() && !written.isEmpty())
+        return QString::fromUtf16(kFolderNotMade) + rec.PathForDownload;
     const auto pathOf = [&folder](const QString& name) {
         return std::filesystem::path(core::LocalPath::encoded(folder + u'/' + name).toStdString());
     };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include "CsvProtocol.h"
 #include "ExcelProtocol.h"
 #include "FetchlingListener.h"
@@ -11,8 +14,11 @@
 #include "MetadataFile.h"
 #include "NodeKey.h"
 #include "PowerOfAttorneyFiles.h"
+#include "ProtocolOutput.h"
 #include "base/Error.h"
+#include "core/BeneathFolder.h"
 #include "core/Clock.h"
+#include "core/FileFailure.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
 #include "core/mIO.h"
@@ -150,6 +156,7 @@ Fetchling::Fetchling(const core::mFetchlingOptions& options, core::Clock& clock,
     , m_ui(ui)
     , m_unzipper(unzipper)
     , m_log(log)
+    , m_folder(std::make_shared<const core::BeneathFolder>())
 {
     try {
         m_memoryLimit = options.Get_LimitDocsInMemory();
@@ -220,6 +227,7 @@ void Fetchling::ПодготовкаНовойВыгрузки(PersonsCollection
 
         m_docs.reset();
         m_docs = std::make_unique<diadoc::AsyncContents>(m_options, m_clock, m_ui, m_unzipper, m_log);
+        m_docs->holdUnloadFolder(m_folder);
         m_docs->attach(m_docsHandler.get());
         bool cancelDocs = false;
         raise(&FetchlingListener::OnChangedDocs, *m_docs, cancelDocs);
@@ -258,18 +266,40 @@ ProtocolProgress& Fetchling::protocolProgress(ProtocolKind kind)
     return *m_htmlRelay;
 }
 
+void Fetchling::holdUnloadFolder(std::shared_ptr<const core::BeneathFolder> folder)
+{
+    if (!folder)
+        return;
+    m_folder = std::move(folder);
+    m_docs->holdUnloadFolder(m_folder);
+}
+
+std::unique_ptr<QFileDevice> Fetchling::protocolFile(const QString& aFileName, core::FolderHandle& folder) const
+{
+    // The protocol's folder is entered below the unload folder; a file it cannot reach so gets a
+    // device that fails to open, and its writer tells the failure under the file's own name.
+    const QFileInfo named(aFileName);
+    core::BeneathFolder::Level level = m_folder->enter(named.path());
+    folder = std::move(level.handle);
+    return ProtocolOutput::fileFor(folder.isOpen() ? folder.filePath(named.fileName()) : QString());
+}
+
 bool Fetchling::WriteProtocolHtml(const QString& aFileName, const SummaryRows& aAddText, ProtocolFolders* folders)
 {
     ProtocolSource source = protocolSource();
     source.folders = folders;
-    return HtmlProtocol(source, aAddText, *m_htmlRelay, m_ui).write(aFileName);
+    core::FolderHandle folder;
+    const auto file = protocolFile(aFileName, folder);
+    return HtmlProtocol(source, aAddText, *m_htmlRelay, m_ui).write(*file, aFileName);
 }
 
 bool Fetchling::WriteProtocolCsv(const QString& aFileName, ProtocolFolders* folders)
 {
     ProtocolSource source = protocolSource();
     source.folders = folders;
-    return CsvProtocol(source, *m_csvRelay, m_ui).write(aFileName);
+    core::FolderHandle folder;
+    const auto file = protocolFile(aFileName, folder);
+    return CsvProtocol(source, *m_csvRelay, m_ui).write(*file, aFileName);
 }
 
 int Fetchling::picturecode(const QString& sss)
@@ -492,9 +522,18 @@ void Fetchling::fAsyncDocs_OnBeforeAddInUnloadedList(const std::shared_ptr<diado
         diadoc::AsyncDocRecord& rec = *rDocRecord;
         if (!rec.DiadocDocument)
             throw core::objectNotSet();
+        // The document's folder as entered below the unload folder, never through a link.
+        const core::BeneathFolder::Level level = m_folder->enter(rec.PathForDownload);
+        if (!level.ok()) {
+            rCancelReason = level.link.isEmpty() ? core::FileFailure::messageOfErrno(level.error)
+                                                 : core::BeneathFolder::linkText(level.link);
+            rec.DiadocDocument.reset();
+            return;
+        }
+        const QString folder = level.handle.path();
         if (m_excludeMHD)
-            m_powersOfAttorney->УдалениеФайловМЧД(rec.Path, rec.PathForDownload, *rec.DiadocDocument);
-        const QString text = m_metadata->SaveN7L(rec.Path, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции);
+            m_powersOfAttorney->УдалениеФайловМЧД(rec.Path, folder, *rec.DiadocDocument);
+        const QString text = m_metadata->SaveN7L(folder, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции, rec.Path);
         if (!text.isEmpty())
             rCancelReason = text;
         rec.DiadocDocument.reset();

@@ -8,7 +8,11 @@
 #include "core/ListenerList.h"
 #include "core/mFetchlingOptions.h"
 
+class QFileDevice;
+
 namespace core {
+class BeneathFolder;
+class FolderHandle;
 class Clock;
 class UiServices;
 class mLogFile;
@@ -74,6 +78,11 @@ public:
                                  bool aWithInternal, bool aWithSignatureRejected, bool aOnlyFinished);
     // The unload folder last given to MainДобавлениеЗапросовВОчередь; empty before.
     QString Path() const { return m_path; }
+    // The unload folder as the run's check judged it, held open: every file of the run is made
+    // below it without following a link. Without it, files are reached from the file system's
+    // root, never through a link either.
+    void holdUnloadFolder(std::shared_ptr<const core::BeneathFolder> folder);
+    const core::BeneathFolder& heldUnloadFolder() const { return *m_folder; }
     // Runs the request queue to its end; the count of the last list queued here.
     int ПостановкаДокументовВОчередьНаЗагрузку();
     // Runs the download queue to its end; how many unloaded documents it handed out.
@@ -137,6 +146,8 @@ private:
     void takeCancel(bool cancel);
 
     template <typename Method, typename... Args> void raise(Method method, Args&&... args);
+    // The device of a protocol file, reached through its folder held in folder.
+    std::unique_ptr<QFileDevice> protocolFile(const QString& aFileName, core::FolderHandle& folder) const;
 
     const core::mFetchlingOptions& m_options;
     core::Clock& m_clock;
@@ -148,6 +159,7 @@ private:
     PersonsCollection m_ownPersons;
     PersonsCollection* m_persons = &m_ownPersons;
     QString m_path;
+    std::shared_ptr<const core::BeneathFolder> m_folder;
     bool m_withProtocol = false;
     bool m_withNoSended = false;
     bool m_withDeleted = false;

@@ -150,7 +150,7 @@ void MetadataFile::log(const QString& text)
 }
 
 QString MetadataFile::SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc,
-                              const QString& organisationKey)
+                              const QString& organisationKey, const QString& shown)
 {
     try {
         const QString link = shortcut(QString::fromUtf16(kDiadocWebAddress) + doc.PathURL());
@@ -159,9 +159,10 @@ QString MetadataFile::SaveN7L(const QString& folder, platform::diadoc::DiadocDoc
             !message.isEmpty())
             return message;
 
-        log(u"Перед формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + folder);
+        const QString& named = shown.isEmpty() ? folder : shown;
+        log(u"Перед формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
         const QString xml = buildText(folder, doc, organisationKey);
-        log(u"После формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + folder);
+        log(u"После формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
 
         return core::mOther::SaveStringToFile(joinPath(folder, QString::fromUtf16(kMetadataFileName)), xml, true);
     } catch (...) {

@@ -30,7 +30,9 @@ public:
 
     // Empty when the document shortcut and the metadata file were written, else the message of the
     // write that failed. Other failures raise with their place in the trail.
-    QString SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc, const QString& organisationKey);
+    // The run log names the folder as shown (the folder itself when none is given).
+    QString SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc, const QString& organisationKey,
+                    const QString& shown = {});
 
     // Escapes the five characters XML reserves, in a fixed order; changes the text and returns it.
     static QString& ekran(QString& text);

@@ -1,6 +1,7 @@
 #include "Protocols.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <QDir>
@@ -9,7 +10,9 @@
 
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "core/BeneathFolder.h"
 #include "core/Clock.h"
+#include "core/FileFailure.h"
 #include "core/MsgBox.h"
 #include "core/mFetchlingOptions.h"
 #include "core/mLogFile.h"
@@ -33,15 +36,22 @@ namespace {
 const QString kCrLf = u"\r\n"_s;
 
 // Saves the workbook as file, replacing a file of that name; false when it could not, with the
-// failure's description and where it happened in cause.
-bool saveAs(platform::excel::Workbook& book, const QString& file, QString& cause)
+// failure's description and where it happened in cause, which names the file as shown.
+bool saveAs(platform::excel::Workbook& book, const QString& file, QString& cause, const QString& shown = {})
 {
+    if (file.isEmpty()) {
+        // The run's folder could not be reached below the folder that was judged.
+        cause = core::FileFailure::messageOfErrno(EXDEV);
+        return false;
+    }
     try {
         QFile::remove(file);
         book.SaveAs(file);
         return true;
     } catch (const core::Error& e) {
         cause = e.source().isEmpty() ? e.description() : e.description() + u": "_s + e.source();
+        if (!shown.isEmpty())
+            cause.replace(file, shown);
         return false;
     }
 }
@@ -68,15 +78,17 @@ const QStringList kExtensions = {QString::fromUtf16(engine::ProtocolTexts::kHtml
 
 } // namespace
 
-Protocols::Names::Names(const QString& folder, const QString& stem)
+Protocols::Names::Names(const QString& folder, const QString& reached, const QString& stem)
     : m_folder(folder)
+    , m_reached(reached)
     , m_stem(stem)
 {
     // An earlier run of the same second left its protocols under the name: this run's take the
     // first free number, as a second content file of one name does.
     const auto taken = [this](int copy) {
         return std::any_of(kExtensions.cbegin(), kExtensions.cend(), [&](const QString& extension) {
-            return QFileInfo::exists(m_folder + platform::zip::EntryName::numbered(m_stem + extension, copy));
+            return !m_reached.isEmpty()
+                   && QFileInfo::exists(m_reached + platform::zip::EntryName::numbered(m_stem + extension, copy));
         });
     };
     while (taken(m_copy))
@@ -86,6 +98,11 @@ Protocols::Names::Names(const QString& folder, const QString& stem)
 QString Protocols::Names::file(const QString& extension) const
 {
     return m_folder + platform::zip::EntryName::numbered(m_stem + extension, m_copy);
+}
+
+QString Protocols::Names::reachedFile(const QString& extension) const
+{
+    return m_reached.isEmpty() ? QString() : m_reached + platform::zip::EntryName::numbered(m_stem + extension, m_copy);
 }
 
 Protocols::Protocols(const Services& services)
@@ -99,7 +116,10 @@ Protocols::Written Protocols::write(engine::Fetchling& engine, const QString& fa
     const auto& options = m_services.options;
     Written written;
     written.folder = engine.Path().isEmpty() ? fallbackFolder : engine.Path();
-    const Names names(written.folder, engine::ProtocolTexts::protocolBaseName(m_services.clock.currentDateTime()));
+    // The protocols go below the run's held folder, never through a link.
+    const core::BeneathFolder::Level level = engine.heldUnloadFolder().enter(written.folder);
+    const Names names(written.folder, level.ok() ? QString(level.handle.path() + u'/') : QString(),
+                      engine::ProtocolTexts::protocolBaseName(m_services.clock.currentDateTime()));
     // Each protocol shows every document's folder: the disk is asked about each folder once.
     engine::ProtocolFolders folders;
     if (options.Get_HtmlProtocol() != 0) {
@@ -138,7 +158,8 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
         return false;
     }
     const int major = excel->Version().section(u'.', 0, 0).toInt();
-    const QString file = names.file(major < 12 ? u".xls"_s : u".xlsx"_s);
+    const QString extension = major < 12 ? u".xls"_s : u".xlsx"_s;
+    const QString file = names.file(extension);
     auto& book = excel->Workbooks().Add();
     while (book.Sheets().Count() < 3)
         book.Sheets().Add();
@@ -153,7 +174,7 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
         core::mOther::iMsgBox(ui, error, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
         return false;
     }
-    written.excelSaved = saveAs(book, file, cause);
+    written.excelSaved = saveAs(book, names.reachedFile(extension), cause, file);
     if (!written.excelSaved) {
         written.failed.append(file);
         core::mOther::iMsgBox(

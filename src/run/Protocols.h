@@ -57,15 +57,19 @@ public:
 
 private:
     // The names of one run's protocols: the stem and each protocol's extension, numbered " (2)",
-    // " (3)" … when an earlier run left a protocol of that stem in the folder.
+    // " (3)" … when an earlier run left a protocol of that stem in the folder. The folder is
+    // looked at, and written into, as reached (through its held descriptor).
     class Names final
     {
     public:
-        Names(const QString& folder, const QString& stem);
+        Names(const QString& folder, const QString& reached, const QString& stem);
         QString file(const QString& extension) const;
+        // The same file as reached; empty when the folder could not be.
+        QString reachedFile(const QString& extension) const;
 
     private:
         QString m_folder;
+        QString m_reached;
         QString m_stem;
         int m_copy = 1;
     };

@@ -9,6 +9,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "core/ApplicationTitle.h"
+#include "core/BeneathFolder.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/DocTypesProvider.h"
@@ -131,6 +132,8 @@ private:
 struct Run::Session
 {
     RunRequest request;
+    // The unload folder as the start judged it, held open to the run's end.
+    std::shared_ptr<const core::BeneathFolder> folder;
     std::shared_ptr<engine::PersonsCollection> persons;
     bool protocolStop = false;
     // The program is ending: the run's end asks nothing and shows nothing.
@@ -265,23 +268,25 @@ RunOutcome Run::execute(const RunRequest& request, const Organisations& organisa
         checkStart(request);
         // A second run into the same folder would mix its files, protocols and log with this one's.
         const UnloadFolderLock folderLock(request.unloadFolder);
-        return go(request, organisations);
+        return go(request, organisations, folderLock.folder());
     } catch (...) {
         core::PropagateError(kModule, u"execute");
     }
 }
 
-RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations, const UnloadFolderLock&)
+RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations,
+                        const UnloadFolderLock& folderLock)
 {
     try {
         checkStart(request);
-        return go(request, organisations);
+        return go(request, organisations, folderLock.folder());
     } catch (...) {
         core::PropagateError(kModule, u"execute");
     }
 }
 
-RunOutcome Run::go(const RunRequest& request, const Organisations& organisations)
+RunOutcome Run::go(const RunRequest& request, const Organisations& organisations,
+                   std::shared_ptr<const core::BeneathFolder> folder)
 {
     const QScopedValueRollback<bool> busy(m_busy, true);
 
@@ -290,6 +295,7 @@ RunOutcome Run::go(const RunRequest& request, const Organisations& organisations
     m_outcome = RunOutcome{};
     auto session = std::make_unique<Session>();
     session->request = request;
+    session->folder = std::move(folder);
     session->persons = organisations.persons;
     m_session = std::move(session);
     try {
@@ -310,7 +316,8 @@ void Run::runEngine(Session& session)
     const RunRequest& request = session.request;
     session.start = m_services.clock.currentDateTime();
     m_observer.runBegins(session.start);
-    m_services.log.StartLogFile(options.Get_CreateLogFile() != 0 ? request.unloadFolder : QString(), QString());
+    m_services.log.StartLogFile(options.Get_CreateLogFile() != 0 ? request.unloadFolder : QString(), QString(),
+                                session.folder);
     for (const StandIn& standIn : request.replacedDates)
         m_services.log.WriteLogFile(standIn.logLine());
     session.relay = std::make_unique<Relay>(*this, session.protocolStop);
@@ -319,6 +326,7 @@ void Run::runEngine(Session& session)
                                                          m_services.log, m_services.diadoc);
     auto& engine = *session.engine;
     auto& watch = *session.watch;
+    engine.holdUnloadFolder(session.folder);
     engine.attach(session.relay.get());
     engine.attach(&watch);
     const RunFlags& flags = request.flags;

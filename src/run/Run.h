@@ -12,6 +12,10 @@
 #include "run/RunRequest.h"
 #include "run/Services.h"
 
+namespace core {
+class BeneathFolder;
+}
+
 namespace engine {
 class Fetchling;
 }
@@ -121,7 +125,8 @@ private:
 
     // Raises core::Error when no run may start now, or none over the request.
     void checkStart(const RunRequest& request) const;
-    RunOutcome go(const RunRequest& request, const Organisations& organisations);
+    RunOutcome go(const RunRequest& request, const Organisations& organisations,
+                  std::shared_ptr<const core::BeneathFolder> folder);
     void runEngine(Session& session);
     // The stop of a run in which an allocation failed outside the queues' own failure handling.
     void memoryStop(Session& session);

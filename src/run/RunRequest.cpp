@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "core/BeneathFolder.h"
 #include "core/MsgBox.h"
 #include "core/mAPI.h"
 #include "core/mFetchlingOptions.h"
@@ -16,6 +17,13 @@ namespace run {
 
 namespace {
 const QString kCrLf = u"\r\n"_s;
+
+UnloadFolder::Check refusedAsSystem(UnloadFolder::Check check)
+{
+    check.refusal = u"В системные папки выгрузка запрещена."_s + kCrLf + u"Укажите другую папку для выгрузки."_s;
+    check.style = core::msgbox::vbOKOnly | core::msgbox::vbExclamation;
+    return check;
+}
 } // namespace
 
 RunFlags RunFlags::fromOptions(const core::mFetchlingOptions& options)
@@ -54,9 +62,7 @@ UnloadFolder::Check UnloadFolder::check(const QString& text, const core::mAPI& f
         path += u'/';
     result.folder = path;
     if (folders.IsFolderBanned(path)) {
-        result.refusal = u"В системные папки выгрузка запрещена."_s + kCrLf + u"Укажите другую папку для выгрузки."_s;
-        result.style = vbOKOnly | vbExclamation;
-        return result;
+        return refusedAsSystem(result);
     }
     if (folders.IsFolderNotRecommended(path)) {
         const QString question = u"Выгрузка в указанную папку \""_s + path + u"\" крайне не рекомендуется."_s + kCrLf
@@ -74,8 +80,16 @@ UnloadFolder::Check UnloadFolder::check(const QString& text, const core::mAPI& f
     // before anything is made.
     if (QDir::isAbsolutePath(path))
         core::mOther::CreateFolderTree(path + u'*');
-    // The folder must stand and take a file: a read-only folder would give a run of nothing.
-    if (!core::mIO::IsFolderExistsEx(ui, path)) {
+    // The folder must stand and take a file: a read-only folder would give a run of nothing. It is
+    // held open as it stands, and judged again by where the held folder leads: a name swapped for
+    // a link meanwhile is judged, and what was judged is what the run writes into.
+    auto held = std::make_shared<const core::BeneathFolder>(path);
+    if (held->isOpen() && folders.IsFolderBanned(held->target() + u'/')) {
+        return refusedAsSystem(result);
+    }
+    if (held->isOpen() && core::mIO::IsFolderExistsEx(ui, held->handle().path()))
+        result.held = std::move(held);
+    if (!result.held) {
         result.refusal = u"Не удалось создать папку \""_s + path + u"\" для сохранения файлов Диадок."_s;
         // The drive letter typed as the Cyrillic "С".
         if (path.left(2).toUpper() == u"С:"_s)

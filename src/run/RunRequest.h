@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include "run/SignIn.h"
 
 namespace core {
+class BeneathFolder;
 class UiServices;
 class mAPI;
 class mFetchlingOptions;
@@ -67,13 +69,17 @@ public:
         // The refusal is the question about a folder better avoided, already shown and declined:
         // a window shows nothing more.
         bool asked = false;
+        // The folder that passed, held open as it was judged: the run writes into that very
+        // folder, whatever its name leads to later.
+        std::shared_ptr<const core::BeneathFolder> held;
         bool ok() const { return refusal.isEmpty(); }
     };
 
     // Normalises the text (a "\" counts as "/", a doubled closing "/" loses one, a closing "/" is
     // added) and checks it; the question about a folder that is better avoided goes through the
     // ui, and an unattended run takes its default answer, Cancel. Makes the missing folders of a
-    // path that passes the first checks; a relative path is refused before anything is made.
+    // path that passes the first checks; a relative path is refused before anything is made. The
+    // folder that stands is held open and judged once more by where it then leads.
     static Check check(const QString& text, const core::mAPI& folders, core::UiServices& ui);
 };
 

@@ -73,11 +73,12 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
             return refuse();
         RunRequest request = choices;
         Result result;
-        result.refusal = refusalOf(request);
+        std::shared_ptr<const core::BeneathFolder> held;
+        result.refusal = refusalOf(request, held);
         if (result.refusal.isEmpty()) {
             // The last check, held to the run's end however it ends: a start into the folder
             // meanwhile, from another window or process, is refused as any other check refuses.
-            const UnloadFolderLock folderLock(request.unloadFolder, UnloadFolderLock::WhenHeld::Tell);
+            const UnloadFolderLock folderLock(std::move(held), UnloadFolderLock::WhenHeld::Tell);
             if (!folderLock.isRefused()) {
                 const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
                 result.ran = true;
@@ -95,7 +96,7 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
     }
 }
 
-QString StartSequence::refusalOf(RunRequest& request)
+QString StartSequence::refusalOf(RunRequest& request, std::shared_ptr<const core::BeneathFolder>& held)
 {
     using namespace core::msgbox;
     core::UiServices& ui = m_services.ui;
@@ -109,6 +110,7 @@ QString StartSequence::refusalOf(RunRequest& request)
         return folder.refusal;
     }
     request.unloadFolder = folder.folder;
+    held = folder.held;
 
     QString refusal;
     int style = vbOKOnly | vbInformation;

@@ -9,8 +9,9 @@
 #include "run/RunRequest.h"
 
 namespace core {
+class BeneathFolder;
 class mFetchlingOptions;
-}
+} // namespace core
 
 namespace run {
 
@@ -70,8 +71,8 @@ public:
 
 private:
     // The refusal of the choices, shown; empty when they pass. The request then holds the
-    // normalised folder.
-    QString refusalOf(RunRequest& request);
+    // normalised folder, and held the folder as it was judged.
+    QString refusalOf(RunRequest& request, std::shared_ptr<const core::BeneathFolder>& held);
     QDate dateStep(const QDate& endDate, bool keep);
 
     const Services& m_services;

@@ -12,6 +12,7 @@
 
 #include "base/Error.h"
 #include "base/LocalPath.h"
+#include "core/BeneathFolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,12 +23,12 @@ namespace {
 // Each turn follows a holder that removed the file between our opening and our locking it.
 constexpr int kMaxTurns = 16;
 
-bool sameFile(int descriptor, const QByteArray& name)
+bool sameFile(int descriptor, int folder, const QByteArray& name)
 {
     struct stat held = {};
     struct stat named = {};
-    return ::fstat(descriptor, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-           && held.st_ino == named.st_ino;
+    return ::fstat(descriptor, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -37,10 +38,25 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QString::fromUtf16(kFileName));
-    const QByteArray name = core::LocalPath::encoded(file);
+    m_folder = std::make_shared<const core::BeneathFolder>(folder);
+    take(whenHeld);
+}
+
+UnloadFolderLock::UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder, WhenHeld whenHeld)
+    : m_folder(std::move(folder))
+{
+    if (m_folder)
+        take(whenHeld);
+}
+
+void UnloadFolderLock::take(WhenHeld whenHeld)
+{
+    if (!m_folder->isOpen())
+        return;
+    const int folder = m_folder->handle().descriptor();
+    const QByteArray name = core::LocalPath::encoded(QString::fromUtf16(kFileName));
     for (int turn = 0; turn < kMaxTurns; ++turn) {
-        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int descriptor = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (descriptor < 0)
             return;
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -53,8 +69,8 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
         }
         // The holder before us removes the file as it lets go: only a lock on the file that the
         // name still names keeps the next run out.
-        if (sameFile(descriptor, name)) {
-            m_file = file;
+        if (sameFile(descriptor, folder, name)) {
+            m_name = name;
             m_descriptor = descriptor;
             return;
         }
@@ -64,7 +80,7 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
         m_refused = true;
         return;
     }
-    throw core::Error(kRefusedNumber, refusalText(folder));
+    throw core::Error(kRefusedNumber, refusalText(m_folder->folder()));
 }
 
 UnloadFolderLock::~UnloadFolderLock()
@@ -72,7 +88,7 @@ UnloadFolderLock::~UnloadFolderLock()
     if (m_descriptor < 0)
         return;
     // Removed while still held, so that a run waiting for it finds the name free or its own file.
-    ::unlink(core::LocalPath::encoded(m_file).constData());
+    ::unlinkat(m_folder->handle().descriptor(), m_name.constData(), 0);
     ::close(m_descriptor);
 }
 

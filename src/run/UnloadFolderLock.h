@@ -1,6 +1,13 @@
 #pragma once
 
+#include <memory>
+
+#include <QByteArray>
 #include <QString>
+
+namespace core {
+class BeneathFolder;
+}
 
 namespace run {
 
@@ -21,9 +28,13 @@ public:
         Tell
     };
 
-    // Takes the lock, making the folder first when it is missing. A folder that takes no file is
-    // not locked: no run can write into it, and this run tells its own failures.
+    // Takes the lock, making the folder first when it is missing, and holds the folder open. A
+    // folder that takes no file is not locked: no run can write into it, and this run tells its
+    // own failures.
     explicit UnloadFolderLock(const QString& folder, WhenHeld whenHeld = WhenHeld::Raise);
+    // The same in a folder that the start's check holds open already: the lock is taken in that
+    // very folder, whatever its name leads to meanwhile.
+    UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder, WhenHeld whenHeld);
     ~UnloadFolderLock();
     UnloadFolderLock(const UnloadFolderLock&) = delete;
     UnloadFolderLock& operator=(const UnloadFolderLock&) = delete;
@@ -34,8 +45,14 @@ public:
 
     static QString refusalText(const QString& folder);
 
+    // The folder held open for the run; nothing when the lock was given no folder.
+    const std::shared_ptr<const core::BeneathFolder>& folder() const { return m_folder; }
+
 private:
-    QString m_file;
+    void take(WhenHeld whenHeld);
+
+    std::shared_ptr<const core::BeneathFolder> m_folder;
+    QByteArray m_name;
     int m_descriptor = -1;
     bool m_refused = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -42,6 +43,13 @@ UnattendedChild::UnattendedChild(const QString& folder, const QString& sandbox)
 QString UnattendedChild::unloadFolder() const
 {
     return m_folder + u"/out"_s;
+}
+
+void UnattendedChild::start(QProcess& process) const
+{
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kProgram, {u"/AUTOSTART"_s});
 }
 
 testsupport::ChildOutcome UnattendedChild::run(const testsupport::ProcessLimits& limits,

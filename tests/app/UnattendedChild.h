@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+class QProcess;
+
 #include "support/LimitedChild.h"
 
 namespace apptest {
@@ -24,6 +26,8 @@ public:
     const std::string& setupFailure() const { return m_setupFailure; }
     QString unloadFolder() const;
 
+    // Starts one unattended run in the process, for a test that acts on it while it runs.
+    void start(QProcess& process) const;
     // One unattended run to its end under the limits, killed at the deadline.
     testsupport::ChildOutcome run(const testsupport::ProcessLimits& limits, std::chrono::milliseconds deadline) const;
 

@@ -1,0 +1,151 @@
+#include <csignal>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "UnattendedChild.h"
+#include "base/TextCodec.h"
+#include "core/mFetchlingOptions.h"
+#include "platform/family/GlobalUtility.h"
+#include "platform/registry/JsonRegistry.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
+const QString kProtocolStem = u"Протокол выгрузки документов из Диадок от "_s;
+constexpr int kDeadlineMs = 120000;
+
+// Every file and folder below the folder, links included, as paths relative to it.
+QStringList everythingBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    return found;
+}
+
+// What a folder that must stay empty holds, told briefly.
+std::string nothingBelow(const QString& folder)
+{
+    const QStringList found = everythingBelow(folder);
+    return found.isEmpty() ? std::string()
+                           : std::to_string(found.size()) + " entries below " + folder.toStdString() + ", first "
+                                 + found.first().toStdString();
+}
+
+QStringList protocolsIn(const QString& folder)
+{
+    return QDir(folder).entryList({kProtocolStem + u'*'}, QDir::Files);
+}
+
+// Waits until the name appears in the folder (or the deadline passes): told by the kernel at
+// once, so that the child is stopped right after it made the file.
+bool waitForName(const QString& folder, const QString& name, QProcess& process)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0)
+        return false;
+    ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE);
+    bool seen = QFileInfo::exists(folder + u'/' + name);
+    for (int waited = 0; !seen && waited < kDeadlineMs && process.state() == QProcess::Running; waited += 10) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 10) > 0) {
+            alignas(inotify_event) char events[4096];
+            static_cast<void>(::read(watch, events, sizeof events));
+        }
+        seen = QFileInfo::exists(folder + u'/' + name);
+    }
+    ::close(watch);
+    return seen;
+}
+
+class BeneathChild : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QDir().mkpath(child.unloadFolder()));
+        platform::registry::JsonRegistry registry(dir.filePath(u"registry"_s));
+        platform::family::GlobalUtility utility(registry);
+        core::mFetchlingOptions options(utility);
+        options.Set_CreateLogFile(1);
+    }
+
+    QTemporaryDir dir;
+    const apptest::UnattendedChild child{dir.path(), kSample};
+    // Another folder of the same owner, where a link leads.
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+};
+
+// The unload folder is renamed once the run holds it, and a link to another folder takes its
+// name: the run goes on into the folder it judged, under its new name, and writes nothing where
+// the link leads.
+TEST_F(BeneathChild, AFolderSwappedForALinkAfterTheStartKeepsTakingTheRunsFiles)
+{
+    QProcess process;
+    child.start(process);
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitForName(child.unloadFolder(), u".N7_Fetchling.lock"_s, process)) << process.readAll().toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
+    const QString renamed = dir.filePath(u"renamed"_s);
+    const bool swapped = QDir().rename(child.unloadFolder(), renamed) && QFile::link(elsewhere, child.unloadFolder());
+    ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
+    ASSERT_TRUE(swapped);
+
+    ASSERT_TRUE(process.waitForFinished(kDeadlineMs));
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(nothingBelow(elsewhere), std::string()) << output.toStdString();
+    EXPECT_EQ(protocolsIn(renamed).size(), 3) << output.toStdString();
+    EXPECT_EQ(QDir(renamed).entryList({u"Log_*"_s}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(renamed + u"/.N7_Fetchling.lock"_s));
+    const QStringList written = everythingBelow(renamed);
+    EXPECT_TRUE(std::any_of(written.cbegin(), written.cend(),
+                            [](const QString& path) { return path.endsWith(u"/DCInfo.n7l"_s); }));
+}
+
+// A level below the unload folder is a link before the run: the documents below it are not
+// unloaded, each with a reason that names the link, the run ends with 3, and nothing is written
+// where the link leads.
+TEST_F(BeneathChild, ALinkBelowTheUnloadFolderIgnoresItsDocumentsNamingTheLink)
+{
+    const QString link = child.unloadFolder() + u"/Ромашка"_s;
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+
+    const testsupport::ChildOutcome outcome = child.run({}, std::chrono::milliseconds(kDeadlineMs));
+    ASSERT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.describe();
+    EXPECT_EQ(nothingBelow(elsewhere), std::string()) << outcome.describe();
+
+    // The page of the protocol lists the documents that were not unloaded with their reasons.
+    const QStringList html = QDir(child.unloadFolder()).entryList({kProtocolStem + u"*.htm"_s}, QDir::Files);
+    ASSERT_EQ(html.size(), 1) << outcome.describe();
+    QFile file(child.unloadFolder() + u'/' + html.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString protocol = core::TextCodec::fromCp1251(file.readAll());
+    const QString reason = u"Папка &quot;"_s + link + u"&quot; является ссылкой на другое место"_s;
+    EXPECT_TRUE(protocol.contains(reason))
+        << protocol.mid(protocol.indexOf(u"Причина невыгрузки"_s), 3000).toStdString();
+    EXPECT_FALSE(protocol.contains(u"/Василёк/"_s + u"&quot; является ссылкой"_s));
+}
+
+} // namespace

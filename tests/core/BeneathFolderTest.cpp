@@ -1,0 +1,139 @@
+#include <cerrno>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/BeneathFolder.h"
+
+using namespace Qt::StringLiterals;
+using core::BeneathFolder;
+
+namespace {
+
+class BeneathFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(root));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+    }
+
+    // Everything the other folder holds: what must stay empty whatever the unload folder meets.
+    QStringList elsewhereEntries() const
+    {
+        return QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"out"_s);
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+};
+
+enum class InTheWay
+{
+    Nothing,
+    LinkToFolder,
+    LinkToFile,
+    DanglingLink,
+    File,
+};
+
+struct LevelCase
+{
+    InTheWay inTheWay;
+    bool entered;
+    bool linkNamed;
+    int error;
+};
+
+class BeneathFolderLevels : public BeneathFolderTest, public testing::WithParamInterface<LevelCase>
+{
+};
+
+TEST_P(BeneathFolderLevels, MakesAPlainLevelAndNamesALinkWithoutWritingThroughIt)
+{
+    const LevelCase& c = GetParam();
+    const QString level = root + u"/Org"_s;
+    const QString file = dir.filePath(u"file.txt"_s);
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    switch (c.inTheWay) {
+    case InTheWay::Nothing:
+        break;
+    case InTheWay::LinkToFolder:
+        ASSERT_TRUE(QFile::link(elsewhere, level));
+        break;
+    case InTheWay::LinkToFile:
+        ASSERT_TRUE(QFile::link(file, level));
+        break;
+    case InTheWay::DanglingLink:
+        ASSERT_TRUE(QFile::link(elsewhere + u"/missing"_s, level));
+        break;
+    case InTheWay::File:
+        ASSERT_TRUE(QFile::copy(file, level));
+        break;
+    }
+
+    const BeneathFolder folder(root);
+    ASSERT_TRUE(folder.isOpen());
+    const BeneathFolder::Level entered = folder.enter(level + u"/2024/Doc"_s, BeneathFolder::Make::Yes);
+
+    EXPECT_EQ(entered.ok(), c.entered);
+    EXPECT_EQ(entered.link, c.linkNamed ? level : QString());
+    EXPECT_EQ(entered.error, c.error);
+    if (entered.ok()) {
+        EXPECT_TRUE(entered.made);
+        EXPECT_TRUE(QFileInfo(level + u"/2024/Doc"_s).isDir());
+        EXPECT_EQ(QFileInfo(entered.handle.path()).canonicalFilePath(),
+                  QFileInfo(level + u"/2024/Doc"_s).canonicalFilePath());
+    }
+    EXPECT_EQ(elsewhereEntries(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + u"/missing"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BeneathFolderLevels,
+                         testing::Values(LevelCase{InTheWay::Nothing, true, false, 0},
+                                         LevelCase{InTheWay::LinkToFolder, false, true, 0},
+                                         LevelCase{InTheWay::LinkToFile, false, true, 0},
+                                         LevelCase{InTheWay::DanglingLink, false, true, 0},
+                                         LevelCase{InTheWay::File, false, false, ENOTDIR}));
+
+TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewhere)
+{
+    const BeneathFolder folder(root);
+    ASSERT_TRUE(folder.isOpen());
+    const QString moved = dir.filePath(u"moved"_s);
+    ASSERT_TRUE(QDir().rename(root, moved));
+    ASSERT_TRUE(QFile::link(elsewhere, root));
+
+    const BeneathFolder::Level entered = folder.enter(root + u"/Org/Doc"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(entered.ok());
+    QFile file(entered.handle.filePath(u"DCInfo.n7l"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    EXPECT_TRUE(QFileInfo::exists(moved + u"/Org/Doc/DCInfo.n7l"_s));
+    EXPECT_EQ(elsewhereEntries(), QStringList());
+    EXPECT_EQ(folder.target(), QFileInfo(moved).canonicalFilePath());
+}
+
+TEST_F(BeneathFolderTest, EntersNothingOutsideTheFolderNorAMissingLevelItWasNotAskedToMake)
+{
+    const BeneathFolder folder(root);
+    EXPECT_EQ(folder.enter(elsewhere).error, EXDEV);
+    EXPECT_EQ(folder.enter(root + u"/../elsewhere"_s).error, EXDEV);
+    EXPECT_EQ(folder.enter(root + u"-other/x"_s, BeneathFolder::Make::Yes).error, EXDEV);
+    EXPECT_FALSE(QFileInfo::exists(root + u"-other"_s));
+    EXPECT_EQ(folder.enter(root + u"/missing"_s).error, ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(root + u"/missing"_s));
+    EXPECT_TRUE(folder.enter(root + u'/').ok());
+}
+
+} // namespace
