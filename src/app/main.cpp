@@ -29,7 +29,6 @@
 #include "mainwindow/Prerequisites.h"
 #include "mainwindow/frmDiadocUnloadDocs.h"
 #include "platform/diadoc/SandboxClientFactory.h"
-#include "platform/excel/Application.h"
 #include "platform/family/GlobalUtility.h"
 #include "platform/family/VersionInfo.h"
 #include "platform/registry/JsonRegistry.h"
@@ -84,11 +83,7 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
                                             prerequisites);
     services.versionInfo = &version;
     services.runServices = &app.runServices();
-    services.excelFactory = [] {
-        const platform::excel::Application excel;
-        return std::optional<core::ExcelIdentity>(
-            core::ExcelIdentity{excel.Name(), excel.Version(), QString::number(excel.Build())});
-    };
+    services.excelFactory = &app::AppServices::excelIdentity;
     services.commandLine = line.text;
     std::optional<app::ScopedUnattendedSink> sink;
     if (line.autostart) {
