@@ -125,13 +125,6 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
     return exitCode;
 }
 
-// An unattended run needs no screen: without one, the program draws off screen by itself, so
-// that a scheduled run needs no setting of its own.
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,14 +146,20 @@ int main(int argc, char* argv[])
         std::printf("N7_Fetchling %s\n", PROJECT_VERSION_TEXT);
         return 0;
     }
+    const app::CommandLine::Screen screen = commandLine.screenIn(QProcessEnvironment::systemEnvironment());
+    if (screen == app::CommandLine::Screen::Missing) {
+        printError(QString::fromUtf16(app::CommandLine::kNoScreen));
+        return 1;
+    }
     if (!commandLine.configureDemo && !app::PaintingThreads::start()) {
         // Before the application exists: its end would wait for the thread that never came.
         printError(u"Программа не запущена: "_s + QString::fromUtf16(core::failure::kBadAllocation)
                    + u". Вероятно исчерпана доступная процессу оперативная память."_s);
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && (commandLine.configureDemo || (commandLine.autostart && !hasDisplay())))
+    // An unattended run needs no screen: without one, it draws off screen by itself, so that a
+    // scheduled run needs no setting of its own.
+    if (screen == app::CommandLine::Screen::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const app::ToolkitMessages toolkitMessages;
