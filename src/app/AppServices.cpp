@@ -8,6 +8,7 @@
 #include "core/mUnzipper.h"
 #include "diadoc/mDiadoc.h"
 #include "platform/diadoc/SandboxClientFactory.h"
+#include "platform/excel/Application.h"
 #include "platform/family/GlobalUtility.h"
 #include "platform/registry/JsonRegistry.h"
 #include "platform/shell/LinuxSpecialFolders.h"
@@ -37,5 +38,13 @@ AppServices::AppServices(core::UiServices& ui)
 }
 
 AppServices::~AppServices() = default;
+
+std::optional<core::ExcelIdentity> AppServices::excelIdentity()
+{
+    const platform::excel::Application excel;
+    const QString library = platform::excel::Application::LibraryVersion();
+    const qsizetype release = library.lastIndexOf(u'.');
+    return core::ExcelIdentity{excel.Name(), library.left(release), library.mid(release + 1)};
+}
 
 } // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "core/mOther.h"
 #include "run/Services.h"
 
 namespace core {
@@ -56,6 +58,10 @@ public:
     const core::SystemClock& systemClock() const { return *m_systemClock; }
     diadoc::mDiadoc& diadoc() { return *m_diadoc; }
     const run::Services& runServices() const { return *m_runServices; }
+
+    // The spreadsheet stand-in as the window's caption names it: the library that writes the
+    // workbooks, with the library's own version split as an application's version and build.
+    static std::optional<core::ExcelIdentity> excelIdentity();
 
 private:
     std::unique_ptr<platform::registry::JsonRegistry> m_registry;

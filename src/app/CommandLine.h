@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace app {
 
-// What the command line asks for. "/AUTOSTART" or "/AS" anywhere after the program's own path, in
-// any case and also inside a longer word ("/ASK"), runs one unattended unloading with the stored
-// settings. "--configure-demo <sandbox folder> <unload folder>" points the settings store at a
-// sandbox and ends; its two folders are no switches, and without them it says what it expects.
-// "--help" and "--version" print and end. Any other argument is one the program does not know: it
-// is refused before anything else happens, so that a mistyped switch of a scheduled run is seen
-// at once rather than starting the window and waiting for a person.
+// What the command line asks for. An argument that begins with "/AUTOSTART" or "/AS" in ASCII
+// letters of either case ("/autostart", "/as", "/ASK") runs one unattended unloading with the
+// stored settings; the program's own path, a path that holds "/as" ("/tmp/assets") and a word with
+// "/AS" inside ("x/AS") are no switch. "--configure-demo <sandbox folder> <unload folder>" points
+// the settings store at a sandbox and ends; its two folders are no switches, and without them it
+// says what it expects. "--help" and "--version" print and end. Any other argument is one the
+// program does not know: it is refused before anything else happens, so that a mistyped switch of
+// a scheduled run is seen at once rather than starting the window and waiting for a person.
 struct CommandLine
 {
     bool autostart = false;
@@ -25,6 +27,16 @@ struct CommandLine
     // The arguments after the program's own path, joined by blanks, as the main window reads them.
     QString text;
 
+    // Where the program draws: on the screen the environment names, off screen by itself (an
+    // unattended run or the demo's set-up, which show nothing to anyone), or nowhere: a window
+    // without a screen, which the toolkit would end with an abort.
+    enum class Screen
+    {
+        Own,
+        Offscreen,
+        Missing
+    };
+
     static constexpr char16_t kConfigureDemoUsage[] =
         u"--configure-demo ожидает два аргумента: <папка песочницы> <папка выгрузки>";
 
@@ -33,7 +45,7 @@ struct CommandLine
         u"--help]\n"
         u"  без ключей             окно программы над сохранёнными настройками\n"
         u"  /AUTOSTART или /AS     одна выгрузка без участия человека по сохранённым настройкам\n"
-        u"                         (ключ узнаётся в любом регистре и в любом месте строки)\n"
+        u"                         (ключ: аргумент, начинающийся с /AUTOSTART или /AS, в любом регистре)\n"
         u"  --configure-demo <папка песочницы> <папка выгрузки>\n"
         u"                         направить хранилище настроек на песочницу и выйти\n"
         u"  --version              версия программы\n"
@@ -47,10 +59,16 @@ struct CommandLine
         u"Переменная окружения N7_REGISTRY_DIR: папка хранилища настроек\n"
         u"  (без неё ~/.config/N7_Fetchling/registry).";
     static constexpr char16_t kUnknownArgument[] = u"Неизвестный аргумент: ";
+    static constexpr char16_t kNoScreen[] =
+        u"Программа не запущена: окну программы нужен экран, а переменные окружения DISPLAY и WAYLAND_DISPLAY "
+        u"не заданы.\n"
+        u"Без экрана выгрузку по сохранённым настройкам выполняет запуск без участия человека: "
+        u"N7_Fetchling /AUTOSTART";
 
     static CommandLine parse(const QStringList& arguments);
     // The usage and the argument not known, for standard error.
     QString refusal() const;
+    Screen screenIn(const QProcessEnvironment& environment) const;
 };
 
 } // namespace app

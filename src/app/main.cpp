@@ -29,7 +29,6 @@
 #include "mainwindow/Prerequisites.h"
 #include "mainwindow/frmDiadocUnloadDocs.h"
 #include "platform/diadoc/SandboxClientFactory.h"
-#include "platform/excel/Application.h"
 #include "platform/family/GlobalUtility.h"
 #include "platform/family/VersionInfo.h"
 #include "platform/registry/JsonRegistry.h"
@@ -84,11 +83,7 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
                                             prerequisites);
     services.versionInfo = &version;
     services.runServices = &app.runServices();
-    services.excelFactory = [] {
-        const platform::excel::Application excel;
-        return std::optional<core::ExcelIdentity>(
-            core::ExcelIdentity{excel.Name(), excel.Version(), QString::number(excel.Build())});
-    };
+    services.excelFactory = &app::AppServices::excelIdentity;
     services.commandLine = line.text;
     std::optional<app::ScopedUnattendedSink> sink;
     if (line.autostart) {
@@ -130,13 +125,6 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
     return exitCode;
 }
 
-// An unattended run needs no screen: without one, the program draws off screen by itself, so
-// that a scheduled run needs no setting of its own.
-bool hasDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -158,14 +146,20 @@ int main(int argc, char* argv[])
         std::printf("N7_Fetchling %s\n", PROJECT_VERSION_TEXT);
         return 0;
     }
+    const app::CommandLine::Screen screen = commandLine.screenIn(QProcessEnvironment::systemEnvironment());
+    if (screen == app::CommandLine::Screen::Missing) {
+        printError(QString::fromUtf16(app::CommandLine::kNoScreen));
+        return 1;
+    }
     if (!commandLine.configureDemo && !app::PaintingThreads::start()) {
         // Before the application exists: its end would wait for the thread that never came.
         printError(u"Программа не запущена: "_s + QString::fromUtf16(core::failure::kBadAllocation)
                    + u". Вероятно исчерпана доступная процессу оперативная память."_s);
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && (commandLine.configureDemo || (commandLine.autostart && !hasDisplay())))
+    // An unattended run needs no screen: without one, it draws off screen by itself, so that a
+    // scheduled run needs no setting of its own.
+    if (screen == app::CommandLine::Screen::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const app::ToolkitMessages toolkitMessages;

@@ -24,7 +24,9 @@ foreach(expected "/AUTOSTART" "--configure-demo <" "--version" "--help" "N7_REGI
 endforeach()
 
 # Each case: the arguments, separated by "|", and the one the refusal names.
-foreach(case "-x|-x" "--hlep|--hlep" "/AUTOSTART|extra|extra" "-x|/AUTOSTART|-x" "help|help" "--version|-v|-v")
+# Words and paths that merely hold "/as" are refused too (the long s is no ASCII s).
+foreach(case "-x|-x" "--hlep|--hlep" "/AUTOSTART|extra|extra" "-x|/AUTOSTART|-x" "help|help" "--version|-v|-v"
+        "/tmp/assets|/tmp/assets" "--log=/var/log/ASSETS|--log=/var/log/ASSETS" "x/AS|x/AS" "/aſ|/aſ")
     string(REPLACE "|" ";" arguments "${case}")
     list(POP_BACK arguments named)
     execute_process(COMMAND "${PROGRAM}" ${arguments} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -40,4 +42,12 @@ foreach(case "-x|-x" "--hlep|--hlep" "/AUTOSTART|extra|extra" "-x|/AUTOSTART|-x"
         message(FATAL_ERROR "'${arguments}' started a run")
     endif()
 endforeach()
+
+# The window without a screen: refused with the way to run unattended, not aborted by the toolkit.
+execute_process(COMMAND "${PROGRAM}" RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${err}" "окну программы нужен экран" screen)
+string(FIND "${err}" "N7_Fetchling /AUTOSTART" unattended)
+if(NOT code EQUAL 1 OR NOT out STREQUAL "" OR screen EQUAL -1 OR unattended EQUAL -1 OR EXISTS "${WORK}/out")
+    message(FATAL_ERROR "the window without a screen ended with ${code}:\n${out}\n${err}")
+endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -14,6 +14,7 @@
 #include "DialogsFixture.h"
 #include "base/Error.h"
 #include "dialogs/frmChecks.h"
+#include "platform/diadoc/SandboxClientFactory.h"
 #include "platform/diadoc/SandboxLoader.h"
 #include "platform/diadoc/SandboxService.h"
 #include "platform/family/ErrorDialog.h"
@@ -183,9 +184,7 @@ const Script kScripts[] = {
          + QStringList{QString(), u"K Установка тестового соединения с сервером Диадок."_s,
                        u"R Не указан Ключ Диадок API."_s,
                        u"R Для проверки необходимо указать Ключ Диадок API в окне \"Авторизация в Диадок\"."_s}
-         + kWorking + kByLogin
-         + failed(kConnectionFailed,
-                  u"COM1C.HTTP_ERROR[0x00002EFD]A connection with the server could not be established"_s)
+         + kWorking + kByLogin + failed(kConnectionFailed, platform::diadoc::SandboxHub::noConnectionText(QString()))
          + kEnd},
     {"failed test connection does not stop the test",
      R"({"operation": "TestConnection2", "effect": "false", "text": "Сервер занят"})",

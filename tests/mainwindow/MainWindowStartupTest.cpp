@@ -214,7 +214,9 @@ class MainWindowCommandLineTest : public MainWindowFixture, public testing::With
 {
 };
 
-TEST_P(MainWindowCommandLineTest, SwitchAnywhereInAnyCaseStartsUnattended)
+// A word that begins with "/AS" in ASCII letters of either case; one that merely holds it (a path)
+// is no switch.
+TEST_P(MainWindowCommandLineTest, AWordThatBeginsWithTheSwitchStartsUnattended)
 {
     const auto window = load(GetParam().commandLine);
     EXPECT_EQ(window->autoStart(), GetParam().autoStart);
@@ -226,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Switches, MainWindowCommandLineTest,
                          testing::Values(CommandLineCase{QString(), false}, CommandLineCase{u"/AUTOSTART"_s, true},
                                          CommandLineCase{u"/as"_s, true}, CommandLineCase{u"/ASK"_s, true},
                                          CommandLineCase{u"-x /autostart"_s, true}, CommandLineCase{u"AS"_s, false},
-                                         CommandLineCase{u"\\AS"_s, false}));
+                                         CommandLineCase{u"\\AS"_s, false}, CommandLineCase{u"x/AS"_s, false},
+                                         CommandLineCase{u"/tmp/assets"_s, false},
+                                         CommandLineCase{u"--log=/var/log/ASSETS"_s, false},
+                                         CommandLineCase{u"/a\u017F"_s, false}));
 
 TEST_F(MainWindowStartupTest, UnattendedStartMinimisesWhateverIsStoredAndPressesExecuteThenExit)
 {

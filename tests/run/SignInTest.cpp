@@ -71,4 +71,20 @@ TEST_F(SignInTest, AStartSignsInWhenTheAutomaticSignInIsOnOrTheStartIsUnattended
     EXPECT_TRUE(run::SignIn::signsInAtStart(options, false));
 }
 
+// A newcomer's empty server address stands for the real service, which the emulated one is not:
+// the failure the sign-in wraps says, in Russian, what address it takes.
+TEST_F(SignInTest, AnEmptyServerAddressFailsSayingWhatAddressIsTaken)
+{
+    options.Set_DiadocServerURL(QString());
+    const auto outcome = run::SignIn(options, diadoc, ui).signIn();
+    EXPECT_EQ(outcome.result, run::SignIn::Result::NotConnected);
+    const QString text = outcome.text;
+    EXPECT_TRUE(
+        text.contains(u"завершилась с ошибкой \"COM1C.HTTP_ERROR[0x00002EFD]Нет связи с сервером по адресу «"_s))
+        << text.toStdString();
+    for (const QString& taken : {u"sandbox.json"_s, u"file:///"_s})
+        EXPECT_TRUE(text.contains(taken)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"\"."_s)) << text.toStdString();
+}
+
 } // namespace testsupport

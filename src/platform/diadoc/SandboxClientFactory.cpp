@@ -34,8 +34,11 @@ std::shared_ptr<SandboxService> SandboxHub::resolve(const QString& serverUrl)
 {
     const QString folder = folderOf(serverUrl);
     const QFileInfo info(folder);
-    if (folder.isEmpty() || !info.isDir())
-        SandboxService::raise(QString::fromUtf16(sandboxtext::kNoConnection), -2147012867);
+    // A folder with no sandbox.json at all is no sandbox; one whose file is bad is a broken sandbox,
+    // which the loader names.
+    const QFileInfo description(QDir(folder).filePath(QString::fromUtf16(SandboxLoader::kFileName)));
+    if (folder.isEmpty() || !info.isDir() || (!description.exists() && !description.isSymLink()))
+        SandboxService::raise(noConnectionText(serverUrl), -2147012867);
     const QString key = info.canonicalFilePath();
     {
         const std::lock_guard lock(m_mutex);
@@ -45,6 +48,16 @@ std::shared_ptr<SandboxService> SandboxHub::resolve(const QString& serverUrl)
     auto service = std::make_shared<SandboxService>(SandboxLoader::load(key), m_clockMs);
     const std::lock_guard lock(m_mutex);
     return *m_services.insert(key, service);
+}
+
+QString SandboxHub::noConnectionText(const QString& serverUrl)
+{
+    const QString address = serverUrl.trimmed();
+    return QString::fromUtf16(sandboxtext::kNoConnection)
+           + (address.isEmpty() ? u"Нет связи с сервером: адрес сервера не задан"_s
+                                : u"Нет связи с сервером по адресу «"_s + address + u'»')
+           + u". Эмулятор сервиса Диадок принимает только адрес папки образца сервиса с файлом sandbox.json: "
+             u"путь к локальной папке (/путь/к/папке) или URL вида file:///путь/к/папке"_s;
 }
 
 std::shared_ptr<SandboxService> SandboxHub::tryResolve(const QString& serverUrl)

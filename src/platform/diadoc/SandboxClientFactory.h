@@ -22,12 +22,16 @@ class SandboxHub final
 public:
     explicit SandboxHub(std::function<qint64()> clockMs);
 
-    // The sandbox of the address; raises a connection error for any other address and the
-    // sandbox file's fault for a folder whose sandbox.json is bad.
+    // The sandbox of the address; raises a connection error for any other address (a folder
+    // without sandbox.json included) and the sandbox file's fault for a folder whose sandbox.json
+    // is bad.
     std::shared_ptr<SandboxService> resolve(const QString& serverUrl);
     // As resolve, but nothing where resolve would raise.
     std::shared_ptr<SandboxService> tryResolve(const QString& serverUrl);
     static QString folderOf(const QString& serverUrl);
+    // The failure to connect to an address that names no sandbox: which address, and what the
+    // emulated service takes instead.
+    static QString noConnectionText(const QString& serverUrl);
 
 private:
     std::function<qint64()> m_clockMs;

@@ -127,8 +127,8 @@ inline constexpr char16_t kWrongPassword[] =
 inline constexpr char16_t kUnpaidTariff[] =
     u"##100[Ошибка сервера Диадок]code:402, HTTP error: Доступ запрещён. Необходима оплата тарифа АПИ";
 inline constexpr char16_t kInvalidDocumentTypes[] = u"COM1C.HTTP_ERROR[0x00000190]code 400: Document types are invalid";
-inline constexpr char16_t kNoConnection[] =
-    u"COM1C.HTTP_ERROR[0x00002EFD]A connection with the server could not be established";
+// The connection failure's code, which callers match; SandboxHub::noConnectionText gives the whole text.
+inline constexpr char16_t kNoConnection[] = u"COM1C.HTTP_ERROR[0x00002EFD]";
 inline constexpr char16_t kPathNotFound[] = u"WIN32[0x00000003]The system cannot find the path specified.";
 inline constexpr char16_t kCannotOpenFile[] = u"WIN32[0x00000004]The system cannot open the file.";
 inline constexpr char16_t kCertificateNotFound[] = u"COM1C[0x80092004]Cannot find object or property. Certificate: ";

@@ -38,6 +38,11 @@ int Application::Build() const
     return LXW_VERSION_ID;
 }
 
+QString Application::LibraryVersion()
+{
+    return QStringLiteral(LXW_VERSION);
+}
+
 excel::Workbooks& Application::Workbooks()
 {
     checkRunning();

@@ -37,8 +37,11 @@ public:
     Application& operator=(const Application&) = delete;
 
     QString Name() const;
+    // The model's version, which decides the saved format; not the library's.
     QString Version() const;
     int Build() const;
+    // The version of the library that writes the workbooks, as its headers give it ("1.1.4").
+    static QString LibraryVersion();
 
     excel::Workbooks& Workbooks();
     Workbook* ActiveWorkbook() const { return m_activeWorkbook; }

@@ -114,19 +114,37 @@ TEST_F(SandboxClientTest, PersonalCertificatesKeepAnUnknownQualificationEmpty)
     EXPECT_TRUE(certs->itemAs<DiadocCertificate>(1)->IsQualifiedElectronicSignature().isEmpty());
 }
 
-TEST_F(SandboxClientTest, AnAddressThatIsNoSandboxFailsToConnect)
+// An address that names no sandbox fails to connect with the connection failure's code, which
+// callers match, and says in Russian which address failed and what the emulated service takes.
+TEST_F(SandboxClientTest, AnAddressThatIsNoSandboxFailsToConnectSayingWhatItTakes)
 {
+    const QString withoutFile = sandbox.folder() + u"/empty"_s;
+    ASSERT_TRUE(QDir().mkpath(withoutFile));
+    const QString plainFile = sandbox.folder() + u"/sandbox.json"_s;
+    struct Case
+    {
+        QString url;
+        QString named; // how the failure names the address
+    };
+    const Case cases[] = {{u"https://diadoc-api.kontur.ru:443"_s, u"«https://diadoc-api.kontur.ru:443»"_s},
+                          {u"file:///no/such/folder"_s, u"«file:///no/such/folder»"_s},
+                          {u" "_s + withoutFile, u"«"_s + withoutFile + u'»'},
+                          {plainFile, u"«"_s + plainFile + u'»'},
+                          {QString(), u"адрес сервера не задан"_s}};
     auto c = client();
-    for (const QString& url : {u"https://diadoc-api.kontur.ru:443"_s, u"file:///no/such/folder"_s, QString()}) {
-        SCOPED_TRACE(url.toStdString());
-        c->setServerUrl(url);
-        EXPECT_EQ(errorOf([&] { c->CreateConnectionByLogin(u"buh@romashka.ru"_s, u"секрет"_s); }),
-                  QString::fromUtf16(sandboxtext::kNoConnection));
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.url.toStdString());
+        c->setServerUrl(one.url);
+        const QString error = errorOf([&] { c->CreateConnectionByLogin(u"buh@romashka.ru"_s, u"секрет"_s); });
+        EXPECT_TRUE(error.startsWith(u"COM1C.HTTP_ERROR[0x00002EFD]Нет связи с сервером"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(one.named)) << error.toStdString();
+        for (const QString& taken : {u"file:///"_s, u"sandbox.json"_s, u"путь к локальной папке"_s})
+            EXPECT_TRUE(error.contains(taken)) << error.toStdString();
         const auto probe = c->TestConnection2();
         EXPECT_FALSE(probe->ConnectionSuccess().toBool());
-        EXPECT_EQ(probe->ErrorText(), QString::fromUtf16(sandboxtext::kNoConnection));
+        EXPECT_EQ(probe->ErrorText(), error);
     }
-    c->setServerUrl(sandbox.folder());
+    c->setServerUrl(u"file://"_s + sandbox.folder());
     EXPECT_TRUE(c->TestConnection2()->ConnectionSuccess().toBool());
 }
 
