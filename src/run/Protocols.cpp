@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "base/Error.h"
-#include "base/FailureTexts.h"
 #include "core/Clock.h"
 #include "core/MsgBox.h"
 #include "core/mFetchlingOptions.h"
@@ -32,34 +32,17 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
-// Saves the workbook as file, replacing a file of that name; false when it could not, with the
-// failure's description and where it happened in cause.
-bool saveAs(platform::excel::Workbook& book, const QString& file, QString& cause)
+// Saves the workbook as file, replacing a file of that name; the failure that kept it from being
+// saved, if any.
+std::optional<core::Error> saveAs(platform::excel::Workbook& book, const QString& file)
 {
     try {
         QFile::remove(file);
         book.SaveAs(file);
-        return true;
+        return std::nullopt;
     } catch (const core::Error& e) {
-        cause = e.source().isEmpty() ? e.description() : e.description() + u": "_s + e.source();
-        return false;
+        return e;
     }
-}
-
-bool isDiskFull(const QString& description)
-{
-    const QString diskFull = QString::fromUtf16(core::failure::kDiskFull);
-    return description == diskFull || description.startsWith(QString(diskFull + u": "_s))
-           || description.endsWith(QString(kCrLf + diskFull));
-}
-
-// The run log's line on a protocol file that could not be written, as the text protocols tell it.
-QString writeFailureText(const QString& file, const QString& cause)
-{
-    QString text = u"Не удалось записать файл протокола выгрузки \""_s + file + u'"';
-    if (isDiskFull(cause))
-        return text + u", т.к. на диске закончилось место."_s;
-    return text + u"."_s + kCrLf + u"Произошла ошибка: "_s + cause;
 }
 
 // Every extension a protocol of the run may take: the three protocols of one run share one name.
@@ -153,20 +136,20 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
         core::mOther::iMsgBox(ui, error, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
         return false;
     }
-    written.excelSaved = saveAs(book, file, cause);
-    if (!written.excelSaved) {
+    const std::optional<core::Error> failure = saveAs(book, file);
+    written.excelSaved = !failure;
+    if (failure) {
         written.failed.append(file);
         core::mOther::iMsgBox(
             ui, u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s,
             core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
         // The box keeps its one text; the run log tells why.
-        m_services.log.WriteLogFile(writeFailureText(file, cause));
+        m_services.log.WriteLogFile(engine::ProtocolTexts::writeFailureText(file, *failure));
         // The filled workbook lives only in this run: it is kept where a file can be written.
         const QString name = QFileInfo(file).fileName();
         for (const QString& folder : fallbackFolders()) {
             const QString kept = QDir(folder).absoluteFilePath(name);
-            QString keptCause;
-            if (saveAs(book, kept, keptCause)) {
+            if (!saveAs(book, kept)) {
                 written.excelKeptFile = kept;
                 break;
             }
