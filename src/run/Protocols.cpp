@@ -113,9 +113,11 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
     if (!excel) {
         // The workbook's usual name stands for the protocol that could not be made.
         written.failed.append(names.file(u".xlsx"_s));
+        // The usual two lines blame a missing program; the third tells the true cause.
         core::mOther::iMsgBox(ui,
                               u"У Вас не установлена программа Microsoft Excel!"_s + kCrLf
-                                  + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s,
+                                  + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s + kCrLf
+                                  + u"Причина: "_s + cause,
                               core::msgbox::vbOKOnly | core::msgbox::vbInformation);
         m_services.log.WriteLogFile(u"Программа для Excel-протокола не запущена: "_s + cause);
         return false;
