@@ -53,7 +53,7 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
         // The holder before us removes the file as it lets go: only a lock on the file that the
         // name still names keeps the next run out.
         if (sameFile(descriptor, name)) {
-            m_file = file;
+            m_name = name;
             m_descriptor = descriptor;
             return;
         }
@@ -71,7 +71,7 @@ UnloadFolderLock::~UnloadFolderLock()
     if (m_descriptor < 0)
         return;
     // Removed while still held, so that a run waiting for it finds the name free or its own file.
-    ::unlink(QFile::encodeName(m_file).constData());
+    ::unlink(m_name.constData());
     ::close(m_descriptor);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace run {
@@ -35,7 +36,9 @@ public:
     static QString refusalText(const QString& folder);
 
 private:
-    QString m_file;
+    // The lock file's name as the system takes it, made while the lock is taken: the destructor
+    // must not allocate, as an allocation that fails there ends the program.
+    QByteArray m_name;
     int m_descriptor = -1;
     bool m_refused = false;
 };
