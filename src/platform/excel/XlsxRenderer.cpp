@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <dirent.h>
 #include <locale.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -512,6 +516,50 @@ private:
     locale_t m_previous = nullptr;
 };
 
+// libxlsxwriter leaves the files of a failed save open: its scratch files (already deleted) and the
+// package it was writing. Their room on the disk would stay taken until the program ends, and the
+// protocols after this one would meet a full disk. Once the library and the render are done with
+// the folder, every descriptor still leading into it is closed: nothing else opens files there.
+class LeftOpenFiles final
+{
+public:
+    LeftOpenFiles(const QString& folder, const QString& path)
+        : m_folder(QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/')
+        , m_path(QFile::encodeName(QFileInfo(path).absoluteFilePath()))
+    {
+    }
+
+    void close() const
+    {
+        DIR* descriptors = ::opendir("/proc/self/fd");
+        if (!descriptors)
+            return;
+        const int own = ::dirfd(descriptors);
+        std::vector<int> leftOpen;
+        char target[4096];
+        while (const dirent* entry = ::readdir(descriptors)) {
+            const int descriptor = std::atoi(entry->d_name);
+            if (descriptor <= 2 || descriptor == own)
+                continue;
+            const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+            const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+            if (length <= 0 || std::size_t(length) >= sizeof target)
+                continue;
+            const QByteArrayView opened(target, length);
+            if ((m_folder.size() > 1 && opened.startsWith(m_folder)) || opened == m_path
+                || opened == QByteArray(m_path + " (deleted)"))
+                leftOpen.push_back(descriptor);
+        }
+        ::closedir(descriptors);
+        for (const int descriptor : leftOpen)
+            ::close(descriptor);
+    }
+
+private:
+    QByteArray m_folder;
+    QByteArray m_path;
+};
+
 } // namespace
 
 XlsxRenderer::XlsxRenderer(Workbook& workbook, int ownLinksFrom)
@@ -544,6 +592,17 @@ void XlsxRenderer::save(const QString& fileName) const
 }
 
 void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
+{
+    const LeftOpenFiles leftOpen(tempFolder, path);
+    try {
+        renderInto(path, tempFolder);
+    } catch (...) {
+        leftOpen.close();
+        throw;
+    }
+}
+
+void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) const
 {
     const CNumbersOnThisThread numbers;
     QByteArray tempFolderName = QFile::encodeName(tempFolder);
