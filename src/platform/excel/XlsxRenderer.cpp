@@ -480,6 +480,18 @@ private:
     int m_links = 0;
 };
 
+// libxlsxwriter does not survive every allocation that fails inside it: a sheet half made is freed
+// twice. Before the library makes something of its own, the room it may need is asked for here,
+// and a process without that room fails as out of memory while the library still stands whole.
+void ensureRoomForTheLibrary()
+{
+    constexpr std::size_t kRoom = std::size_t(2) << 20;
+    void* room = std::malloc(kRoom);
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
@@ -609,6 +621,7 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tempFolderName.data();
+    ensureRoomForTheLibrary();
     errno = 0;
     std::unique_ptr<lxw_workbook, WorkbookCloser> target(
         workbook_new_opt(QFile::encodeName(path).constData(), &options));
@@ -621,6 +634,7 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
     Sheets& sheets = m_workbook.Sheets();
     for (int index = 1; index <= sheets.Count(); ++index) {
         const Worksheet& sheet = sheets.Item(index);
+        ensureRoomForTheLibrary();
         lxw_worksheet* written = workbook_add_worksheet(target.get(), sheet.Name().toUtf8().constData());
         if (!written)
             error::raise(error::kApplicationDefined, QString::fromUtf16(error::kInvalidSheetNameText));
@@ -650,6 +664,7 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
         }
     }
 
+    ensureRoomForTheLibrary();
     errno = 0;
     const lxw_error result = workbook_close(target.release());
     if (result == LXW_ERROR_MEMORY_MALLOC_FAILED)

@@ -30,6 +30,8 @@
 #include "platform/excel/Workbooks.h"
 #include "platform/excel/Worksheet.h"
 #include "platform/excel/XlsxRenderer.h"
+#include "support/ChildProcess.h"
+#include "support/LimitedChild.h"
 #include "support/Office.h"
 #include "support/RussianLocale.h"
 #include "support/SmallDisk.h"
@@ -603,6 +605,37 @@ TEST_F(ExcelRenderTest, RowsThatAFullTemporaryFolderRefusesStayInTheWorkbook)
     if (!answer)
         GTEST_SKIP() << "this machine lets no test mount a small disk";
     EXPECT_EQ(*answer, 0) << "10 not filled, 11 the save failed, 12 a row is missing";
+}
+
+// A save with little memory left either saves the workbook or fails as out of memory: never does
+// it take the process down (libxlsxwriter freed a sheet twice that it could not finish making).
+// Each room in a child process whose address space is capped at what it uses plus that room.
+TEST_F(ExcelRenderTest, ASaveShortOfMemorySavesOrFailsAsOutOfMemory)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "the address sanitizer reserves the address space that the limit caps";
+    Workbook& book = protocolBook();
+    const QString file = path(u"book.xlsx"_s);
+    std::map<int, int> ends; // how a save ended, and how often
+    for (qint64 room = 0; room <= 3 * 1024 * 1024; room += 48 * 1024) {
+        const std::optional<int> value = testsupport::inChildProcess([&] {
+            if (!testsupport::limitAddressSpace(room))
+                return 5;
+            try {
+                book.SaveAs(file);
+                return 0;
+            } catch (const std::bad_alloc&) {
+                return 1;
+            } catch (const core::Error& e) {
+                return e.number() == core::failure::kOutOfMemoryNumber ? 1 : 2;
+            }
+        });
+        ASSERT_TRUE(value.has_value()) << "no child process";
+        ++ends[*value];
+        EXPECT_TRUE(*value == 0 || *value == 1) << "room " << room << ": 2 another failure, 5 no limit, "
+                                                << "128 and more the signal that ended it: " << *value;
+    }
+    EXPECT_GT(ends[0], 0) << "some room is enough to save";
 }
 
 TEST_F(ExcelRenderTest, SaveIntoAMissingFolderFailsWithAWriteErrorAndLeavesNothing)
