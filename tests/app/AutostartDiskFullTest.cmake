@@ -6,10 +6,7 @@
 # machine lets no process mount one, the test says "SKIPPED" and ctest counts it as skipped.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/probe")
-# The temporary folder is the test's own: what the program leaves there (the toolkit's runtime
-# folder when none is set, a workbook that the unload folder did not take) goes with the test.
-set(ENV{TMPDIR} "${WORK}/tmp")
-file(MAKE_DIRECTORY "$ENV{TMPDIR}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 find_program(UNSHARE unshare)
 if(NOT UNSHARE)
     message("SKIPPED: no unshare here to mount a small disk")

@@ -2,10 +2,7 @@
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P AutostartTest.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-# The temporary folder is the test's own: what the program leaves there (the toolkit's runtime
-# folder when none is set, a workbook that the unload folder did not take) goes with the test.
-set(ENV{TMPDIR} "${WORK}/tmp")
-file(MAKE_DIRECTORY "$ENV{TMPDIR}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 # The unload folders are not below the user's home, which an unattended run declines; a checkout
 # may well lie there.
 set(ENV{HOME} "${WORK}/users/me")
