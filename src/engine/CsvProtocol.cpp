@@ -9,7 +9,6 @@
 #include "ProtocolOutput.h"
 #include "ProtocolTexts.h"
 #include "base/Error.h"
-#include "base/FailureTexts.h"
 #include "base/PrintableText.h"
 #include "core/ApplicationTitle.h"
 #include "core/MsgBox.h"
@@ -24,12 +23,6 @@ namespace engine {
 namespace {
 
 constexpr char16_t kCrLf[] = u"\r\n";
-
-bool isDiskFull(const QString& description)
-{
-    const QString diskFull = QString::fromUtf16(core::failure::kDiskFull);
-    return description == diskFull || description.endsWith(QStringView(kCrLf) + diskFull);
-}
 
 // A spreadsheet that opens the file would run such a text as a formula (CSV injection).
 bool startsLikeAFormula(const QString& text)
@@ -86,7 +79,7 @@ bool CsvProtocol::write(QIODevice& device, const QString& aFileName)
     } catch (...) {
         const core::Error error = core::currentError();
         ProtocolOutput::abandon(device);
-        showFailure(aFileName, error.description());
+        showFailure(aFileName, error);
         return false;
     }
     m_progress.OnEnd();
@@ -121,14 +114,10 @@ QString CsvProtocol::line(const diadoc::AsyncDocRecord& doc) const
     return text + kCrLf;
 }
 
-void CsvProtocol::showFailure(const QString& aFileName, const QString& description) const
+void CsvProtocol::showFailure(const QString& aFileName, const core::Error& error) const
 {
-    QString message = u"Не удалось записать файл протокола выгрузки \""_s + aFileName + u'"';
-    if (isDiskFull(description))
-        message += u", т.к. на диске закончилось место."_s;
-    else
-        message += u"."_s + kCrLf + u"Произошла ошибка: "_s + description;
-    core::mOther::iMsgBox(m_ui, message, core::msgbox::vbCritical, QString::fromUtf16(core::kApplicationTitle));
+    core::mOther::iMsgBox(m_ui, ProtocolTexts::writeFailureText(aFileName, error), core::msgbox::vbCritical,
+                          QString::fromUtf16(core::kApplicationTitle));
 }
 
 } // namespace engine

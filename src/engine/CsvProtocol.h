@@ -7,8 +7,9 @@
 class QIODevice;
 
 namespace core {
+class Error;
 class UiServices;
-}
+} // namespace core
 
 namespace engine {
 
@@ -43,7 +44,7 @@ public:
 
 private:
     QString line(const diadoc::AsyncDocRecord& doc) const;
-    void showFailure(const QString& aFileName, const QString& description) const;
+    void showFailure(const QString& aFileName, const core::Error& error) const;
 
     const ProtocolSource& m_source;
     ProtocolProgress& m_progress;

@@ -10,7 +10,6 @@
 #include "ProtocolPictures.h"
 #include "ProtocolTexts.h"
 #include "base/Error.h"
-#include "base/FailureTexts.h"
 #include "base/PrintableText.h"
 #include "core/ApplicationTitle.h"
 #include "core/MsgBox.h"
@@ -42,12 +41,6 @@ constexpr char16_t kCommonHeaderCells[] = u"<tr><td class='a0'>&nbsp;</td>"
                                           u"<td width='120'><b>Номер документа</b></td>"
                                           u"<td width='150'><b>Тип документа</b></td>"
                                           u"<td width='95'><b>Вх. / исх. / внутренний</b></td>";
-
-bool isDiskFull(const QString& description)
-{
-    const QString diskFull = QString::fromUtf16(core::failure::kDiskFull);
-    return description == diskFull || description.endsWith(QStringView(kCrLf) + diskFull);
-}
 
 } // namespace
 
@@ -154,7 +147,7 @@ bool HtmlProtocol::write(QIODevice& device, const QString& aFileName)
     } catch (...) {
         const core::Error error = core::currentError();
         ProtocolOutput::abandon(device);
-        showFailure(aFileName, error.number(), error.description());
+        showFailure(aFileName, error);
         return false;
     }
     m_progress.OnEnd();
@@ -272,17 +265,13 @@ bool HtmlProtocol::stepCancelled()
     return m_cancel;
 }
 
-void HtmlProtocol::showFailure(const QString& aFileName, int number, const QString& description) const
+void HtmlProtocol::showFailure(const QString& aFileName, const core::Error& error) const
 {
-    QString message = u"Не удалось записать файл протокола выгрузки \""_s + aFileName + u'"';
-    if (isDiskFull(description)) {
-        message += u", т.к. на диске закончилось место."_s;
-    } else {
-        message += u"."_s + kCrLf + kCrLf + u"Произошла ошибка:"_s + kCrLf + u"Fetchling.WriteProtocolHtml"_s + kCrLf
-                   + u"Строка = "_s + QString::number(m_line) + kCrLf + u".Number = "_s + QString::number(number)
-                   + kCrLf + u".Description = \""_s + description + u"\"."_s;
-    }
-    core::mOther::iMsgBox(m_ui, message, core::msgbox::vbCritical, QString::fromUtf16(core::kApplicationTitle));
+    const QString details = u"\r\n\r\nПроизошла ошибка:\r\nFetchling.WriteProtocolHtml\r\nСтрока = "_s
+                            + QString::number(m_line) + u"\r\n.Number = "_s + QString::number(error.number())
+                            + u"\r\n.Description = \""_s + error.description() + u"\"."_s;
+    core::mOther::iMsgBox(m_ui, ProtocolTexts::writeFailureText(aFileName, error, details), core::msgbox::vbCritical,
+                          QString::fromUtf16(core::kApplicationTitle));
 }
 
 } // namespace engine

@@ -7,8 +7,9 @@
 class QIODevice;
 
 namespace core {
+class Error;
 class UiServices;
-}
+} // namespace core
 
 namespace engine {
 
@@ -62,7 +63,7 @@ private:
     QString documentRow(const diadoc::AsyncDocRecord& doc, LastCell lastCell) const;
     // Raises the step event; true when a listener asked to stop.
     bool stepCancelled();
-    void showFailure(const QString& aFileName, int number, const QString& description) const;
+    void showFailure(const QString& aFileName, const core::Error& error) const;
 
     const ProtocolSource& m_source;
     const SummaryRows& m_addText;

@@ -1,6 +1,8 @@
 #include "ProtocolTexts.h"
 
 #include "base/DateFormat.h"
+#include "base/Error.h"
+#include "base/FailureTexts.h"
 #include "core/VbText.h"
 #include "core/mN7Files.h"
 #include "diadoc/AsyncDocRecord.h"
@@ -55,6 +57,18 @@ QDate recordDate(QStringView text)
 QString ProtocolTexts::protocolBaseName(const QDateTime& localTime)
 {
     return u"Протокол выгрузки документов из Диадок от "_s + localTime.toString(u"yyyy.MM.dd HH.mm.ss"_s);
+}
+
+QString ProtocolTexts::writeFailureText(const QString& fileName, const core::Error& error, const QString& details)
+{
+    const QString text = u"Не удалось записать файл протокола выгрузки \""_s + fileName + u'"';
+    if (error.number() == core::failure::kDiskFullNumber)
+        return text + u", т.к. на диске закончилось место."_s;
+    if (!details.isEmpty())
+        return text + u'.' + details;
+    const QString cause =
+        error.source().isEmpty() ? error.description() : error.description() + u": "_s + error.source();
+    return text + u".\r\nПроизошла ошибка: "_s + cause;
 }
 
 QString ProtocolTexts::statusesText(const diadoc::AsyncDocRecord& doc, QStringView separator, bool roamingDescription)

@@ -10,6 +10,10 @@
 
 #include "ProtocolSource.h"
 
+namespace core {
+class Error;
+} // namespace core
+
 namespace diadoc {
 class AsyncDocRecord;
 class PersonRecord;
@@ -39,6 +43,11 @@ public:
     // "Протокол выгрузки документов из Диадок от yyyy.MM.dd HH.mm.ss" for the local time the
     // protocol stage began; the main window adds the folder and the extension.
     static QString protocolBaseName(const QDateTime& localTime);
+
+    // The message on a protocol file that the error kept from being written: a full disk is named as
+    // the cause; any other failure is followed by "Произошла ошибка: " and the error's description
+    // (and source), or by the details given instead.
+    static QString writeFailureText(const QString& fileName, const core::Error& error, const QString& details = {});
 
     // The five status texts of the document joined by separator; a separator stands only between
     // two non-empty texts. With roamingDescription, a roaming text is followed by the roaming

@@ -21,6 +21,16 @@ bool takesScratch(const QString& folder)
     return probe.open();
 }
 
+QString noScratchFolderText(const QStringList& folders)
+{
+    const QString text = u"нет папки для временных файлов: "_s;
+    if (folders.isEmpty())
+        return text + u"не задана ни временная, ни домашняя папка."_s;
+    if (folders.size() == 1)
+        return text + u"в папке "_s + folders.front() + u" нельзя создать файл."_s;
+    return text + u"ни в одной из папок "_s + folders.join(u" и "_s) + u" нельзя создать файл."_s;
+}
+
 } // namespace
 
 std::unique_ptr<platform::excel::Application> CreateExcelApplication(QString& cause)
@@ -38,8 +48,7 @@ std::unique_ptr<platform::excel::Application> excelApplicationIn(const QStringLi
             options.tempPath = folder;
             return std::make_unique<platform::excel::Application>(std::move(options));
         }
-        cause = u"нет папки для временных файлов: ни в одной из папок "_s + scratchFolders.join(u" и "_s)
-                + u" нельзя создать файл."_s;
+        cause = noScratchFolderText(scratchFolders);
     } catch (...) {
         cause = core::currentError().description();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -35,41 +36,25 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
-// Saves the workbook as file, replacing a file of that name; false when it could not, with the
-// failure's description and where it happened in cause, which names the file as shown.
-bool saveAs(platform::excel::Workbook& book, const QString& file, QString& cause, const QString& shown = {})
+// Saves the workbook as file, replacing a file of that name; the failure that kept it from being
+// saved, if any, naming the file as shown.
+std::optional<core::Error> saveAs(platform::excel::Workbook& book, const QString& file, const QString& shown = {})
 {
     if (file.isEmpty()) {
         // The run's folder could not be reached below the folder that was judged.
-        cause = core::FileFailure::messageOfErrno(EXDEV);
-        return false;
+        return core::Error(EXDEV, core::FileFailure::messageOfErrno(EXDEV), shown);
     }
     try {
         QFile::remove(file);
         book.SaveAs(file);
-        return true;
+        return std::nullopt;
     } catch (const core::Error& e) {
-        cause = e.source().isEmpty() ? e.description() : e.description() + u": "_s + e.source();
+        core::Error failure = e;
         if (!shown.isEmpty())
-            cause.replace(file, shown);
-        return false;
+            failure = core::Error(e.number(), QString(e.description()).replace(file, shown),
+                                  QString(e.source()).replace(file, shown));
+        return failure;
     }
-}
-
-bool isDiskFull(const QString& description)
-{
-    const QString diskFull = QString::fromUtf16(core::failure::kDiskFull);
-    return description == diskFull || description.startsWith(QString(diskFull + u": "_s))
-           || description.endsWith(QString(kCrLf + diskFull));
-}
-
-// The run log's line on a protocol file that could not be written, as the text protocols tell it.
-QString writeFailureText(const QString& file, const QString& cause)
-{
-    QString text = u"Не удалось записать файл протокола выгрузки \""_s + file + u'"';
-    if (isDiskFull(cause))
-        return text + u", т.к. на диске закончилось место."_s;
-    return text + u"."_s + kCrLf + u"Произошла ошибка: "_s + cause;
 }
 
 // Every extension a protocol of the run may take: the three protocols of one run share one name.
@@ -150,9 +135,11 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
     if (!excel) {
         // The workbook's usual name stands for the protocol that could not be made.
         written.failed.append(names.file(u".xlsx"_s));
+        // The usual two lines blame a missing program; the third tells the true cause.
         core::mOther::iMsgBox(ui,
                               u"У Вас не установлена программа Microsoft Excel!"_s + kCrLf
-                                  + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s,
+                                  + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s + kCrLf
+                                  + u"Причина: "_s + cause,
                               core::msgbox::vbOKOnly | core::msgbox::vbInformation);
         m_services.log.WriteLogFile(u"Программа для Excel-протокола не запущена: "_s + cause);
         return false;
@@ -174,20 +161,20 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
         core::mOther::iMsgBox(ui, error, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
         return false;
     }
-    written.excelSaved = saveAs(book, names.reachedFile(extension), cause, file);
-    if (!written.excelSaved) {
+    const std::optional<core::Error> failure = saveAs(book, names.reachedFile(extension), file);
+    written.excelSaved = !failure;
+    if (failure) {
         written.failed.append(file);
         core::mOther::iMsgBox(
             ui, u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s,
             core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
         // The box keeps its one text; the run log tells why.
-        m_services.log.WriteLogFile(writeFailureText(file, cause));
+        m_services.log.WriteLogFile(engine::ProtocolTexts::writeFailureText(file, *failure));
         // The filled workbook lives only in this run: it is kept where a file can be written.
         const QString name = QFileInfo(file).fileName();
         for (const QString& folder : fallbackFolders()) {
             const QString kept = QDir(folder).absoluteFilePath(name);
-            QString keptCause;
-            if (saveAs(book, kept, keptCause)) {
+            if (!saveAs(book, kept)) {
                 written.excelKeptFile = kept;
                 break;
             }

@@ -52,6 +52,8 @@ private:
     void take(WhenHeld whenHeld);
 
     std::shared_ptr<const core::BeneathFolder> m_folder;
+    // The lock file's name as the system takes it, made while the lock is taken: the destructor
+    // must not allocate, as an allocation that fails there ends the program.
     QByteArray m_name;
     int m_descriptor = -1;
     bool m_refused = false;

@@ -6,6 +6,7 @@
 # machine lets no process mount one, the test says "SKIPPED" and ctest counts it as skipped.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/probe")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 find_program(UNSHARE unshare)
 if(NOT UNSHARE)
     message("SKIPPED: no unshare here to mount a small disk")

@@ -2,6 +2,7 @@
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P AutostartTest.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 # The unload folders are not below the user's home, which an unattended run declines; a checkout
 # may well lie there.
 set(ENV{HOME} "${WORK}/users/me")

@@ -2,6 +2,7 @@
 # does not know is refused, named, before any window or run:
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P CommandLineChildTest.cmake
 file(REMOVE_RECURSE "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 # No screen and no platform named: a window, had one been opened, would draw off screen.
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})

@@ -1,6 +1,7 @@
 # --configure-demo refuses what cannot work, says why, exits 1 and leaves the settings store alone:
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P ConfigureDemoTest.cmake
 file(REMOVE_RECURSE "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 file(MAKE_DIRECTORY "${WORK}/empty-sandbox")
 file(WRITE "${WORK}/a-file" "")
 set(ENV{QT_QPA_PLATFORM} offscreen)

@@ -2,6 +2,7 @@
 # staged program over the staged sample service the way the nightly user service starts it:
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -P StagedInstallTest.cmake
 file(REMOVE_RECURSE "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 file(MAKE_DIRECTORY "${WORK}")
 set(stage "${WORK}/stage")
 set(ENV{DESTDIR} "${stage}")

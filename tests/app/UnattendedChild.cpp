@@ -28,6 +28,10 @@ UnattendedChild::UnattendedChild(const QString& folder, const QString& sandbox)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_environment.insert(u"HOME"_s, home);
     m_environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    // A workbook that the unload folder did not take is kept in the temporary folder: the run's own.
+    const QString temporary = m_folder + u"/tmp"_s;
+    QDir().mkpath(temporary);
+    m_environment.insert(u"TMPDIR"_s, temporary);
     m_environment.insert(u"N7_REGISTRY_DIR"_s, m_folder + u"/registry"_s);
     // No screen and no platform named: the program chooses to draw off screen by itself.
     m_environment.remove(u"DISPLAY"_s);

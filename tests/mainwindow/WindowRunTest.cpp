@@ -256,7 +256,8 @@ TEST_F(WindowRunTest, AMissingExcelIsToldAndTheRunEndsWithTheOtherProtocols)
     EXPECT_EQ(creations, 1);
     ASSERT_EQ(ui.boxes.size(), 2U);
     EXPECT_EQ(ui.boxes.at(0).prompt, u"У Вас не установлена программа Microsoft Excel!"_s + kCrLf
-                                         + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s);
+                                         + u"Сформировать протокол выгрузки в Excel-файле не удалось."_s + kCrLf
+                                         + u"Причина: the test's application refuses to start"_s);
     EXPECT_EQ(ui.boxes.at(0).style, vbOKOnly | vbInformation);
     const QStringList files = protocols();
     ASSERT_EQ(files.size(), 2) << files.join(u", "_s).toStdString();

@@ -18,19 +18,20 @@ namespace {
 const QString kNoExcel = u"У Вас не установлена программа Microsoft Excel!\r\n"_s
                          u"Сформировать протокол выгрузки в Excel-файле не удалось."_s;
 
-// A run whose spreadsheet application cannot be made: the Excel protocol is told as missing and the
-// run goes on with the others.
+// A run whose spreadsheet application cannot be made, as no folder takes its scratch files: the
+// Excel protocol is told as missing, with its true cause, and the run goes on with the others.
 class NoExcelTest : public testsupport::RunFixture
 {
 protected:
     NoExcelTest()
     {
-        services.createExcel = [this](QString& cause) -> std::unique_ptr<platform::excel::Application> {
+        services.createExcel = [this](QString& cause) {
             ++creations;
-            cause = u"the test's application refuses to start"_s;
-            return nullptr;
+            return run::excelApplicationIn({noScratch()}, cause);
         };
     }
+
+    QString noScratch() const { return out() + u"no-such-folder"_s; }
 
     QString runLog() const
     {
@@ -57,7 +58,8 @@ TEST_F(NoExcelTest, AnUnattendedRunTellsTheMissingExcelAndEndsWithTheOtherProtoc
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(run::StartSequence::exitCode(outcome), run::StartSequence::kExitProtocolsFailed);
     ASSERT_EQ(ui.boxes.size(), 2U);
-    EXPECT_EQ(ui.boxes.at(0).prompt, kNoExcel);
+    const QString cause = u"нет папки для временных файлов: в папке "_s + noScratch() + u" нельзя создать файл."_s;
+    EXPECT_EQ(ui.boxes.at(0).prompt, kNoExcel + u"\r\nПричина: "_s + cause);
     EXPECT_EQ(ui.boxes.at(0).style, vbOKOnly | vbInformation);
     EXPECT_EQ(ui.boxes.at(1).prompt, outcome.endMessage);
     EXPECT_EQ(ui.boxes.at(1).style, vbOKOnly | vbInformation);
@@ -76,7 +78,7 @@ TEST_F(NoExcelTest, AnUnattendedRunTellsTheMissingExcelAndEndsWithTheOtherProtoc
     EXPECT_FALSE(QFileInfo::exists(outcome.failedProtocols.at(0)));
 
     const QString text = runLog();
-    EXPECT_TRUE(text.contains(u"Программа для Excel-протокола не запущена: the test's application refuses to start"_s))
+    EXPECT_TRUE(text.contains(u"Программа для Excel-протокола не запущена: "_s + cause))
         << text.right(600).toStdString();
     EXPECT_TRUE(text.contains(u"Выгрузка документов завершена."_s));
 }
@@ -98,12 +100,18 @@ TEST(ExcelApplicationTest, TheApplicationIsMadeOnlyWithAFolderForItsScratchFiles
         const char* name;
         QStringList folders;
         QString scratch; // empty: nothing is made
+        QString cause;   // why not
     };
+    const QString noFolder = u"нет папки для временных файлов: "_s;
     const Case cases[] = {
-        {"the first", {good, missing}, good},
-        {"the second", {missing, good}, good},
-        {"none", {missing, file}, {}},
-        {"no folder at all", {}, {}},
+        {"the first", {good, missing}, good, {}},
+        {"the second", {missing, good}, good, {}},
+        {"none of two",
+         {missing, file},
+         {},
+         noFolder + u"ни в одной из папок "_s + missing + u" и "_s + file + u" нельзя создать файл."_s},
+        {"the only one", {file}, {}, noFolder + u"в папке "_s + file + u" нельзя создать файл."_s},
+        {"no folder at all", {}, {}, noFolder + u"не задана ни временная, ни домашняя папка."_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,9 +119,7 @@ TEST(ExcelApplicationTest, TheApplicationIsMadeOnlyWithAFolderForItsScratchFiles
         const auto excel = run::excelApplicationIn(c.folders, cause);
         if (c.scratch.isEmpty()) {
             EXPECT_EQ(excel, nullptr);
-            EXPECT_TRUE(cause.startsWith(u"нет папки для временных файлов"_s)) << cause.toStdString();
-            for (const QString& folder : c.folders)
-                EXPECT_TRUE(cause.contains(folder)) << cause.toStdString();
+            EXPECT_EQ(cause, c.cause);
         } else {
             ASSERT_NE(excel, nullptr);
             EXPECT_EQ(excel->options().tempPath, c.scratch);

@@ -510,6 +510,45 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLo
     EXPECT_EQ(*answer, 0);
 }
 
+// The workbook's save meets a nearly full disk: the room its failed save took is given back, so the
+// CSV protocol that follows, which fits, is written (the library kept its files open, and the CSV
+// protocol was told to have met a full disk).
+TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatFitAreWritten)
+{
+    const QString scratch = dir.filePath(u"temp"_s);
+    QDir().mkpath(scratch);
+    const ScopedVariable tempVariable("TMPDIR", scratch);
+    const ScopedVariable homeVariable("HOME", scratch);
+    options.Set_CsvProtocol(1);
+    const auto answer = testsupport::onSmallDisk(out(), 16 * 1024 * 1024, [&]() -> int {
+        ProtocolObserver watching;
+        run::Run runner(services, watching);
+        bool filled = false;
+        watching.onBegin = [&](run::ProtocolKind kind) {
+            if (kind != run::ProtocolKind::Excel)
+                return;
+            // Room for the CSV protocol, not for the workbook's save.
+            QFile reserve(out() + u"reserve"_s);
+            filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(64 * 1024, 'r')) == 64 * 1024
+                     && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
+        };
+        const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+        const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+        if (!filled)
+            return 10;
+        if (outcome.failedProtocols.size() != 1 || !outcome.failedProtocols.at(0).endsWith(u".xlsx"_s)) {
+            std::fprintf(stderr, "not written: %s\n", qPrintable(outcome.failedProtocols.join(u", "_s)));
+            return 11;
+        }
+        if (outcome.protocols.size() != 2 || !outcome.protocols.at(1).endsWith(u".csv"_s))
+            return 12;
+        return QFileInfo(outcome.protocols.at(1)).size() > 0 ? 0 : 13;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0) << "10 not filled, 11 another protocol not written, 12 no CSV protocol, 13 an empty one";
+}
+
 // Two runs whose protocols and logs fall in the same second (stopped at once, they take no time):
 // the later one's go under the numbered names, the earlier one's stay as they were.
 TEST_F(RunEndAndProtocolsTest, TwoRunsInOneSecondKeepEachOthersProtocolsAndLogs)

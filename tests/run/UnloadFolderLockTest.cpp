@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 
 #include "base/Error.h"
 #include "run/UnloadFolderLock.h"
+#include "support/ChildProcess.h"
+#include "support/LimitedChild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +95,30 @@ TEST(UnloadFolderLockTest, AFolderThatTakesNoFileIsNotLockedNorRefused)
     blocker.close();
     const run::UnloadFolderLock lock(dir.filePath(u"file/out"_s));
     EXPECT_FALSE(lock.isHeld());
+}
+
+// Letting the lock go is the last thing a run does, often after it ran out of memory: with no byte
+// left to allocate, the lock is still let go and its file removed, where the program used to end
+// (an allocation that fails in a destructor). Run in a child process whose every allocation fails.
+TEST(UnloadFolderLockTest, TheLockIsLetGoWithNoMemoryLeft)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "the address sanitizer reserves the address space that the limit caps";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"out"_s);
+    const QByteArray file = QFile::encodeName(folder + u'/' + QString::fromUtf16(run::UnloadFolderLock::kFileName));
+    const std::optional<int> value = testsupport::inChildProcess([&folder, &file] {
+        std::optional<run::UnloadFolderLock> lock(std::in_place, folder);
+        if (!lock->isHeld())
+            return 1;
+        if (!testsupport::exhaustMemory())
+            return 2;
+        lock.reset();
+        return ::access(file.constData(), F_OK) == 0 ? 3 : 0;
+    });
+    ASSERT_TRUE(value.has_value()) << "no child process";
+    EXPECT_EQ(*value, 0) << "1 not held, 2 memory not exhausted, 3 the lock file stays, 134 the program ended";
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(file)));
 }
 
 } // namespace

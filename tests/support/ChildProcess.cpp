@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +45,28 @@ bool limitAddressSpace(qint64 headroomBytes)
     const auto used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
     const rlimit limit{used + static_cast<rlim_t>(headroomBytes), used + static_cast<rlim_t>(headroomBytes)};
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+bool exhaustMemory()
+{
+    if (!limitAddressSpace(0))
+        return false;
+    // Each block holds the address of the one before, so that the chain itself needs no memory.
+    void* taken = nullptr;
+    const auto take = [&taken](std::size_t size) {
+        while (void* block = std::malloc(size)) {
+            *static_cast<void**>(block) = taken;
+            taken = block;
+        }
+    };
+    // Large blocks first, then every small size: the allocator keeps freed blocks of each small
+    // size apart, and any of them would still serve a request of its size.
+    constexpr std::size_t kSmall = 2048;
+    for (std::size_t size = std::size_t(1) << 20; size > kSmall; size /= 2)
+        take(size);
+    for (std::size_t size = kSmall; size >= sizeof(void*); size -= sizeof(void*))
+        take(size);
+    return std::malloc(1) == nullptr;
 }
 
 } // namespace testsupport

@@ -18,4 +18,9 @@ std::optional<int> inChildProcess(const std::function<int()>& check);
 // limit cannot be set.
 bool limitAddressSpace(qint64 headroomBytes);
 
+// Inside such a copy: caps the address space at what it uses now and takes every block the heap
+// still holds, so that from then on every allocation fails, however small. False when the limit
+// cannot be set. Nothing is given back: the copy ends with the check.
+bool exhaustMemory();
+
 } // namespace testsupport

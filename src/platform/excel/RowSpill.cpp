@@ -307,13 +307,15 @@ bool RowSpill::put(int row, const SheetRow& data)
         }
         scratch.removeLeftovers();
         m_file = std::make_unique<QTemporaryFile>(scratch.nameTemplate(u"rows"));
-        if (!m_file->open()) {
+        // Unbuffered: a row counts as spilled only once the disk took it. A buffer that a full disk
+        // refused later would lose rows already taken out of memory, and stand in the way of every
+        // later read.
+        if (!static_cast<QIODevice&>(*m_file).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             m_failed = true;
             return false;
         }
     }
     const QByteArray bytes = serialize(data);
-    // Rows mostly go out one after another: seeking would flush the file's buffer every time.
     if (bytes.size() > std::numeric_limits<int>::max() || (m_file->pos() != m_end && !m_file->seek(m_end))
         || m_file->write(bytes) != bytes.size()) {
         m_failed = true;
@@ -341,8 +343,6 @@ SheetRow RowSpill::get(int row) const
     if (it == m_entries.end())
         return {};
     QByteArray bytes(it->size, Qt::Uninitialized);
-    // Rows are mostly read back in the order they went out: a seek to where the file stands
-    // would drop its read buffer and ask the system again.
     if ((m_file->pos() != it->offset && !m_file->seek(it->offset)) || m_file->read(bytes.data(), it->size) != it->size)
         raiseReadFailure(m_file->fileName());
     bool ok = false;

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <dirent.h>
 #include <locale.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -29,6 +33,7 @@
 #include "XlsxPackageLinks.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/LocalPath.h"
 #include "base/LinkAddress.h"
 #include "base/PrintableText.h"
 #include "base/SystemErrorText.h"
@@ -483,6 +488,18 @@ private:
     int m_links = 0;
 };
 
+// libxlsxwriter does not survive every allocation that fails inside it: a sheet half made is freed
+// twice. Before the library makes something of its own, the room it may need is asked for here,
+// and a process without that room fails as out of memory while the library still stands whole.
+void ensureRoomForTheLibrary()
+{
+    constexpr std::size_t kRoom = std::size_t(2) << 20;
+    void* room = std::malloc(kRoom);
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
 struct WorkbookCloser
 {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
@@ -519,6 +536,50 @@ private:
     locale_t m_previous = nullptr;
 };
 
+// libxlsxwriter leaves the files of a failed save open: its scratch files (already deleted) and the
+// package it was writing. Their room on the disk would stay taken until the program ends, and the
+// protocols after this one would meet a full disk. Once the library and the render are done with
+// the folder, every descriptor still leading into it is closed: nothing else opens files there.
+class LeftOpenFiles final
+{
+public:
+    LeftOpenFiles(const QString& folder, const QString& path)
+        : m_folder(core::LocalPath::encoded(QFileInfo(folder).canonicalFilePath()) + '/')
+        , m_path(core::LocalPath::encoded(QFileInfo(path).absoluteFilePath()))
+    {
+    }
+
+    void close() const
+    {
+        DIR* descriptors = ::opendir("/proc/self/fd");
+        if (!descriptors)
+            return;
+        const int own = ::dirfd(descriptors);
+        std::vector<int> leftOpen;
+        char target[4096];
+        while (const dirent* entry = ::readdir(descriptors)) {
+            const int descriptor = std::atoi(entry->d_name);
+            if (descriptor <= 2 || descriptor == own)
+                continue;
+            const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+            const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+            if (length <= 0 || std::size_t(length) >= sizeof target)
+                continue;
+            const QByteArrayView opened(target, length);
+            if ((m_folder.size() > 1 && opened.startsWith(m_folder)) || opened == m_path
+                || opened == QByteArray(m_path + " (deleted)"))
+                leftOpen.push_back(descriptor);
+        }
+        ::closedir(descriptors);
+        for (const int descriptor : leftOpen)
+            ::close(descriptor);
+    }
+
+private:
+    QByteArray m_folder;
+    QByteArray m_path;
+};
+
 } // namespace
 
 XlsxRenderer::XlsxRenderer(Workbook& workbook, int ownLinksFrom)
@@ -552,14 +613,26 @@ void XlsxRenderer::save(const QString& fileName) const
 
 void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
 {
+    const LeftOpenFiles leftOpen(tempFolder, path);
+    try {
+        renderInto(path, tempFolder);
+    } catch (...) {
+        leftOpen.close();
+        throw;
+    }
+}
+
+void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) const
+{
     const CNumbersOnThisThread numbers;
-    QByteArray tempFolderName = QFile::encodeName(tempFolder);
+    QByteArray tempFolderName = core::LocalPath::encoded(tempFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tempFolderName.data();
+    ensureRoomForTheLibrary();
     errno = 0;
     std::unique_ptr<lxw_workbook, WorkbookCloser> target(
-        workbook_new_opt(QFile::encodeName(path).constData(), &options));
+        workbook_new_opt(core::LocalPath::encoded(path).constData(), &options));
     if (!target)
         raiseWriteFailure(path, errno, {});
 
@@ -569,6 +642,7 @@ void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
     Sheets& sheets = m_workbook.Sheets();
     for (int index = 1; index <= sheets.Count(); ++index) {
         const Worksheet& sheet = sheets.Item(index);
+        ensureRoomForTheLibrary();
         lxw_worksheet* written = workbook_add_worksheet(target.get(), sheet.Name().toUtf8().constData());
         if (!written)
             error::raise(error::kApplicationDefined, QString::fromUtf16(error::kInvalidSheetNameText));
@@ -598,6 +672,7 @@ void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
         }
     }
 
+    ensureRoomForTheLibrary();
     errno = 0;
     const lxw_error result = workbook_close(target.release());
     if (result == LXW_ERROR_MEMORY_MALLOC_FAILED)

@@ -25,13 +25,16 @@ public:
     // removed on every way out, then copies the result into the file, replacing it only once the
     // copy is complete. A full disk raises "Disk full".
     void save(const QString& fileName) const;
-    // Renders straight into the path.
+    // Renders straight into the path, with the library's scratch files in tempFolder, a folder of
+    // this render's own. A failure leaves no file of the render open.
     void render(const QString& path, const QString& tempFolder) const;
 
     // Copies a file's bytes into another, with the same failure mapping as save.
     static void copyFile(const QString& source, const QString& destination);
 
 private:
+    void renderInto(const QString& path, const QString& tempFolder) const;
+
     Workbook& m_workbook;
     int m_ownLinksFrom = kOwnLinksFrom;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -9,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/statvfs.h>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -27,8 +30,11 @@
 #include "platform/excel/Workbooks.h"
 #include "platform/excel/Worksheet.h"
 #include "platform/excel/XlsxRenderer.h"
+#include "support/ChildProcess.h"
+#include "support/LimitedChild.h"
 #include "support/Office.h"
 #include "support/RussianLocale.h"
+#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::excel;
@@ -510,6 +516,131 @@ TEST_F(ExcelRenderTest, SaveToAFullDiskAnswersDiskFull)
         EXPECT_EQ(e.number(), core::failure::kDiskFullNumber);
         EXPECT_EQ(e.description(), QString::fromUtf16(core::failure::kDiskFull));
     }
+}
+
+// Bytes the file system of the folder still gives.
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs state = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &state) != 0)
+        return -1;
+    return qint64(state.f_bavail) * qint64(state.f_frsize);
+}
+
+// Fills the folder's disk but for about `room` bytes.
+bool fillAllBut(const QString& folder, qint64 room)
+{
+    QFile reserve(QDir(folder).filePath(u"reserve"_s));
+    if (!reserve.open(QIODevice::WriteOnly) || reserve.write(QByteArray(room, 'r')) != room || !reserve.flush())
+        return false;
+    reserve.close();
+    return testsupport::fillDisk(folder) && reserve.remove();
+}
+
+void fillRows(Worksheet& sheet, int rows)
+{
+    for (int row = 1; row <= rows; ++row) {
+        sheet.Cells(row, 1).setValue(u"Счёт-фактура № "_s + QString::number(row));
+        sheet.Cells(row, 2).setValue(row * 0.5);
+    }
+}
+
+// A save that a full disk stops gives back all the room it took, so that the files written after
+// it still find what is left (libxlsxwriter keeps its files of a failed save open).
+TEST_F(ExcelRenderTest, ASaveThatMeetsAFullDiskGivesBackTheRoomItTook)
+{
+    const QString disk = path(u"disk"_s);
+    const auto answer = testsupport::onSmallDisk(disk, 2 * 1024 * 1024, [&]() -> int {
+        Workbook& book = m_app.Workbooks().Add();
+        fillRows(book.ActiveSheet(), 3000);
+        if (!fillAllBut(disk, 64 * 1024))
+            return 10;
+        const qint64 before = freeBytes(disk);
+        try {
+            book.SaveAs(QDir(disk).filePath(u"book.xlsx"_s));
+            return 11;
+        } catch (const core::Error& e) {
+            if (e.number() != core::failure::kDiskFullNumber)
+                return 12;
+        }
+        const qint64 after = freeBytes(disk);
+        if (after != before) {
+            std::fprintf(stderr, "free before the save: %lld, after it: %lld\n", before, after);
+            return 13;
+        }
+        return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) == QStringList{u"filler"_s}
+                   ? 0
+                   : 14;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0) << "10 not filled, 11 saved, 12 not a full disk, 13 room kept, 14 files left";
+}
+
+// The rows of a long sheet go to the temporary folder: when its disk runs full, the rows it did not
+// take stay in memory and the workbook holds every row, where the rows of a refused write were lost
+// and the save failed with "Path/File access error".
+TEST_F(ExcelRenderTest, RowsThatAFullTemporaryFolderRefusesStayInTheWorkbook)
+{
+    const QString disk = path(u"disk"_s);
+    const QString file = path(u"long.xlsx"_s);
+    constexpr int kRows = 3000;
+    const auto answer = testsupport::onSmallDisk(disk, 1024 * 1024, [&]() -> int {
+        if (!fillAllBut(disk, 32 * 1024))
+            return 10;
+        ApplicationOptions spillOnDisk;
+        spillOnDisk.tempPath = disk;
+        Application application(spillOnDisk);
+        Workbook& book = application.Workbooks().Add();
+        fillRows(book.ActiveSheet(), kRows);
+        try {
+            book.SaveAs(file);
+        } catch (const core::Error& e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(e.description()), qPrintable(e.source()));
+            return 11;
+        }
+        const test::XlsxSheet written = test::readXlsx(file).sheets.at(0);
+        for (int row = 1; row <= kRows; ++row) {
+            const auto cell = written.cells.find(u"A"_s + QString::number(row));
+            if (cell == written.cells.end() || cell->second.text != u"Счёт-фактура № "_s + QString::number(row))
+                return 12;
+        }
+        return 0;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0) << "10 not filled, 11 the save failed, 12 a row is missing";
+}
+
+// A save with little memory left either saves the workbook or fails as out of memory: never does
+// it take the process down (libxlsxwriter freed a sheet twice that it could not finish making).
+// Each room in a child process whose address space is capped at what it uses plus that room.
+TEST_F(ExcelRenderTest, ASaveShortOfMemorySavesOrFailsAsOutOfMemory)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "the address sanitizer reserves the address space that the limit caps";
+    Workbook& book = protocolBook();
+    const QString file = path(u"book.xlsx"_s);
+    std::map<int, int> ends; // how a save ended, and how often
+    for (qint64 room = 0; room <= 3 * 1024 * 1024; room += 48 * 1024) {
+        const std::optional<int> value = testsupport::inChildProcess([&] {
+            if (!testsupport::limitAddressSpace(room))
+                return 5;
+            try {
+                book.SaveAs(file);
+                return 0;
+            } catch (const std::bad_alloc&) {
+                return 1;
+            } catch (const core::Error& e) {
+                return e.number() == core::failure::kOutOfMemoryNumber ? 1 : 2;
+            }
+        });
+        ASSERT_TRUE(value.has_value()) << "no child process";
+        ++ends[*value];
+        EXPECT_TRUE(*value == 0 || *value == 1) << "room " << room << ": 2 another failure, 5 no limit, "
+                                                << "128 and more the signal that ended it: " << *value;
+    }
+    EXPECT_GT(ends[0], 0) << "some room is enough to save";
 }
 
 TEST_F(ExcelRenderTest, SaveIntoAMissingFolderFailsWithAWriteErrorAndLeavesNothing)
