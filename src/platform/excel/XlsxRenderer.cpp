@@ -27,6 +27,7 @@
 #include "Worksheet.h"
 #include "XlConstants.h"
 #include "XlsxPackageLinks.h"
+#include "XlsxPivotParts.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LinkAddress.h"
@@ -597,8 +598,9 @@ void XlsxRenderer::render(const QString& path, const QString& tempFolder) const
         throw std::bad_alloc();
     if (result != LXW_NO_ERROR)
         raiseWriteFailure(path, errno, QString::fromUtf8(lxw_strerror(result)));
-    if (!ownLinks.empty())
-        XlsxPackageLinks::insert(path, tempFolder, ownLinks);
+    const XlsxPivotParts pivots(m_workbook, tempFolder, cellText);
+    if (!ownLinks.empty() || !pivots.additions().empty())
+        XlsxPackageLinks::insert(path, tempFolder, ownLinks, pivots.additions());
 }
 
 void XlsxRenderer::copyFile(const QString& source, const QString& destination)
