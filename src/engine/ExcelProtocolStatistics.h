@@ -7,16 +7,17 @@
 #include "ProtocolSource.h"
 
 namespace platform::excel {
+struct PivotTableSpec;
 class Workbook;
 class Worksheet;
 } // namespace platform::excel
 
 namespace engine {
 
-// The statistics sheet of the Excel protocol: the unloaded documents counted by organisation,
-// counterparty and year-and-month, one column per document class, with subtotals and grand totals.
-// The workbook files we write cannot hold a live pivot table, so the sheet holds what the pivot
-// table over the unloaded sheet would show, laid out in its compact form.
+// The statistics sheet of the Excel protocol: a pivot table over the unloaded sheet that counts the
+// documents by organisation, counterparty and year-and-month, one column per document class, with
+// subtotals and grand totals. The sheet also holds the cells the table shows, in its compact form,
+// for readers that show a workbook's cells without computing its pivot tables.
 class ExcelProtocolStatistics final
 {
 public:
@@ -42,11 +43,14 @@ public:
         QList<Row> rows;
     };
 
+    // The pivot table over the first recordCount records of the unloaded sheet.
+    static platform::excel::PivotTableSpec spec(int recordCount, bool withDepartments);
+
     // Reads the header row and the first recordCount record rows of the source sheet, from column
     // 1 to column 11, or 12 with departments, and counts them. Raises when a field is missing.
     static Table compute(platform::excel::Worksheet& source, int recordCount, bool withDepartments);
 
-    // Adds the sheet after the first sheet, fills it from the unloaded sheet, writes its title
+    // Adds the sheet after the first sheet with the pivot table and the cells it shows, writes its title
     // with the requested period (the value of summary row 3) and freezes its two heading rows.
     static void write(platform::excel::Workbook& book, const SummaryRows& summary, int recordCount,
                       bool withDepartments);

@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include "XmlAttribute.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LinkAddress.h"
@@ -18,32 +19,6 @@ using namespace Qt::StringLiterals;
 namespace platform::excel {
 
 namespace {
-
-// libxlsxwriter's form of an attribute value.
-QByteArray attributeText(const QByteArray& text)
-{
-    QByteArray escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 struct FreeDeleter
 {
@@ -100,7 +75,7 @@ void SheetLinks::add(int row, int column, const QString& address)
     write(*m_relationships, "<Relationship Id=\"" + id
                                 + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
                                   "hyperlink\" Target=\""
-                                + attributeText(core::LinkAddress::encoded(address).toUtf8())
+                                + xmlAttribute(core::LinkAddress::encoded(address).toUtf8())
                                 + "\" TargetMode=\"External\"/>");
 }
 

@@ -312,6 +312,12 @@ void Worksheet::setFrozenPanes(int rows, int columns)
     m_frozenColumns = columns;
 }
 
+void Worksheet::setPivotTable(PivotTableSpec pivot)
+{
+    checkOpen();
+    m_pivotTable = std::move(pivot);
+}
+
 void Worksheet::release()
 {
     m_rows.clear();
@@ -320,6 +326,7 @@ void Worksheet::release()
     m_columnFormats.clear();
     m_hyperlinkCount = 0;
     m_unusualHyperlinkCount = 0;
+    m_pivotTable.reset();
 }
 
 } // namespace platform::excel

@@ -13,6 +13,7 @@
 
 #include "CellFormat.h"
 #include "CellValue.h"
+#include "PivotTableSpec.h"
 #include "RowSpill.h"
 #include "SheetRow.h"
 
@@ -89,6 +90,9 @@ public:
     int unusualHyperlinkCount() const { return m_unusualHyperlinkCount; }
     void setSelection(int row, int column) { m_selection = {row, column}; }
     void setFrozenPanes(int rows, int columns);
+    // The sheet's one pivot table, written into the workbook file beside the sheet's cells.
+    void setPivotTable(PivotTableSpec pivot);
+    const PivotTableSpec* pivotTable() const { return m_pivotTable ? &*m_pivotTable : nullptr; }
     void release();
 
     // For the renderer and for readers of the model: the row, or null where it holds nothing.
@@ -127,6 +131,7 @@ private:
     std::pair<int, int> m_selection{1, 1};
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
+    std::optional<PivotTableSpec> m_pivotTable;
     std::uint32_t m_stamp = 0;
     std::unique_ptr<excel::Hyperlinks> m_hyperlinksObject;
 };

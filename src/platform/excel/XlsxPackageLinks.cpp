@@ -14,6 +14,7 @@
 
 #include "DeflateSplice.h"
 #include "ExcelError.h"
+#include "PackageAdditions.h"
 #include "SheetLinks.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
@@ -46,7 +47,7 @@ constexpr zip_uint32_t kDefaultLevel = 6;
     raiseFailure(what + u": "_s + QString::fromLocal8Bit(error ? zip_error_strerror(error) : ""), system);
 }
 
-[[noreturn]] void raiseFile(const QFile& file)
+[[noreturn]] void raiseFile(const QFileDevice& file)
 {
     raiseFailure(file.fileName() + u": "_s + file.errorString(),
                  file.error() == QFileDevice::ResourceError ? ENOSPC : 0);
@@ -251,25 +252,53 @@ void addPacked(zip_t* archive, const QString& name, PackedPart part, time_t mtim
     zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0);
 }
 
-void addFile(zip_t* archive, const QString& name, const QString& fileName, time_t mtime, zip_uint32_t level = 0)
+// Adds the source as the part, packed at the level unless it is 0 (libzip's own default).
+void addSource(zip_t* archive, const QString& name, zip_source_t* source, const QString& what, time_t mtime,
+               zip_uint32_t level)
 {
-    zip_source_t* source = zip_source_file(archive, core::LocalPath::encoded(fileName).constData(), 0, -1);
     if (!source)
-        raiseZip(fileName, archive);
+        raiseZip(what, archive);
     const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        raiseZip(fileName, archive);
+        raiseZip(what, archive);
     }
     zip_file_set_mtime(archive, zip_uint64_t(index), mtime, 0);
     if (level > 0)
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, level);
 }
 
+void addFile(zip_t* archive, const QString& name, const QString& fileName, time_t mtime, zip_uint32_t level = 0)
+{
+    addSource(archive, name, zip_source_file(archive, core::LocalPath::encoded(fileName).constData(), 0, -1), fileName, mtime,
+              level);
+}
+
+QByteArray entryBytes(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name)
+{
+    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (!entry || zip_fread(entry.get(), bytes.data(), size) != zip_int64_t(size))
+        raiseZip(name, archive);
+    return bytes;
+}
+
+// Adds the bytes as the part; they must live until the archive is closed.
+void addBytes(zip_t* archive, const QString& name, const QByteArray& bytes, time_t mtime)
+{
+    addSource(archive, name, zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0), name, mtime,
+              kDefaultLevel);
+}
+
 } // namespace
 
+void XlsxPackageLinks::raiseFileError(const QFileDevice& file)
+{
+    raiseFile(file);
+}
+
 void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
-                              const std::vector<const SheetLinks*>& sheets)
+                              const std::vector<const SheetLinks*>& sheets, const PackageAdditions& additions)
 {
     std::map<QString, const SheetLinks*> bySheetPart;
     for (const SheetLinks* links : sheets)
@@ -296,8 +325,16 @@ void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
             addFile(target.get(), SheetLinks::relationshipsPart(links->sheet()), links->relationshipsFile(), mtime,
                     kDefaultLevel);
         }
+        for (const auto& [name, file] : additions.parts) {
+            if (zip_name_locate(source.get(), name.toUtf8().constData(), 0) >= 0)
+                error::raise(error::kApplicationDefined, u"The package holds the part already: "_s + name);
+            addFile(target.get(), name, file, mtime, kDefaultLevel);
+        }
         relationshipsAdded = true;
     };
+    // Rewritten parts are kept until the archive is closed, which reads them.
+    std::vector<QByteArray> rewritten;
+    rewritten.reserve(additions.rewrites.size());
 
     const zip_int64_t count = zip_get_num_entries(source.get(), 0);
     for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
@@ -309,6 +346,11 @@ void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
         // libxlsxwriter packs the sheets' relationships just before the document properties.
         if (!relationshipsAdded && name.startsWith(u"docProps/"_s))
             addRelationships();
+        if (const auto rewrite = additions.rewrites.find(name); rewrite != additions.rewrites.end()) {
+            rewritten.push_back(rewrite->second(entryBytes(source.get(), index, stat.size, path)));
+            addBytes(target.get(), name, rewritten.back(), mtime);
+            continue;
+        }
         if (const auto found = bySheetPart.find(name); found != bySheetPart.end()) {
             const QString sheetFile = QDir(tempFolder).filePath(u"sheet%1.xml"_s.arg(found->second->sheet()));
             if (stat.comp_method == ZIP_CM_DEFLATE) {
@@ -333,6 +375,8 @@ void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
     }
     if (!relationshipsAdded)
         addRelationships();
+    if (rewritten.size() != additions.rewrites.size())
+        error::raise(error::kApplicationDefined, u"The package lacks a part to rewrite"_s);
 
     errno = 0;
     if (zip_close(target.get()) != 0)

@@ -31,6 +31,7 @@
 #include "Worksheet.h"
 #include "XlConstants.h"
 #include "XlsxPackageLinks.h"
+#include "XlsxPivotParts.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
@@ -679,8 +680,9 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
         throw std::bad_alloc();
     if (result != LXW_NO_ERROR)
         raiseWriteFailure(path, errno, QString::fromUtf8(lxw_strerror(result)));
-    if (!ownLinks.empty())
-        XlsxPackageLinks::insert(path, tempFolder, ownLinks);
+    const XlsxPivotParts pivots(m_workbook, tempFolder, cellText);
+    if (!ownLinks.empty() || !pivots.additions().empty())
+        XlsxPackageLinks::insert(path, tempFolder, ownLinks, pivots.additions());
 }
 
 void XlsxRenderer::copyFile(const QString& source, const QString& destination)

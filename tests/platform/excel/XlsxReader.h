@@ -59,8 +59,49 @@ struct XlsxBook
     const XlsxStyle& styleOf(const XlsxSheet& sheet, const QString& cell) const;
 };
 
+// A pivot table of a workbook with its cache, read by following the package's relationships from
+// the sheet that holds it and from the workbook's list of pivot caches.
+struct XlsxPivotField
+{
+    QString axis;     // "axisRow", "axisCol" or ""
+    QString sortType; // "" for none
+    bool dataField = false;
+    std::vector<int> items; // the shared items' indices in the order shown, without the subtotal
+};
+
+struct XlsxPivotTable
+{
+    QString sheet; // the sheet whose relationships hold the table
+    QString name;
+    QString location;
+    QString dataCaption;
+    QString rowHeaderCaption;
+    QString grandTotalCaption;
+    QString sourceSheet;
+    QString sourceRef;
+    std::vector<QString> cacheFieldNames;
+    std::vector<std::vector<QString>> sharedItems; // per cache field; "" for a blank item
+    std::vector<std::vector<QString>> records;     // per record, each field's value as text, "" for blank
+    std::vector<XlsxPivotField> fields;
+    std::vector<int> rowFields;
+    std::vector<int> columnFields;
+    // Each row item as the places of its members among their fields' items, the grand total as {}.
+    std::vector<std::vector<int>> rowItems;
+    int columnItems = 0;
+    QString dataFieldName;
+    int dataFieldIndex = -1;
+    QString dataFieldSubtotal;
+};
+
+// The texts of a sheet's cells from row `first` to row `last` and from column 1 to `columns`, row by
+// row, "" for an empty cell.
+std::vector<std::vector<QString>> cellTexts(const XlsxSheet& sheet, int first, int last, int columns);
+
 // Raises std::runtime_error when the file is not a readable workbook.
 XlsxBook readXlsx(const QString& fileName);
+// Raises std::runtime_error when a pivot table's parts do not agree: a cache that the workbook does
+// not list under the table's cacheId, a part without its content type, an index outside its items.
+std::vector<XlsxPivotTable> readXlsxPivotTables(const QString& fileName);
 // The bytes of one part of the package as written; empty when there is no such part.
 QByteArray readXlsxPart(const QString& fileName, const QString& part);
 
