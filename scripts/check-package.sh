@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks a Debian package made by scripts/package.sh: its contents, lintian's verdict (an error or
-# a warning fails), its manual page against the program's usage, its menu entry, its metainfo and
-# its systemd user units with the validators of their formats, and a run of the packed program
-# over the packed sample service as the nightly user service starts it.
+# a warning fails), its manual page against the program's usage, its menu entry, its metainfo, its
+# systemd user units and the README's timer drop-in with the validators of their formats, and a
+# run of the packed program over the packed sample service as the nightly user service starts it.
 #   scripts/check-package.sh <package>.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,10 +90,15 @@ grep -qxF 'Persistent=true' "$units/n7-fetchling.timer" || fail "the timer does 
 grep -qxF 'WantedBy=timers.target' "$units/n7-fetchling.timer" || fail "the timer cannot be enabled"
 mkdir -p "$work/units" && mkdir -m 700 "$work/runtime"
 cp "$units/n7-fetchling.service" "$units/n7-fetchling.timer" "$work/units/"
+# The README's drop-in that changes the time, as `systemctl --user edit` would keep it.
+mkdir "$work/units/n7-fetchling.timer.d"
+sed -n '/^ *```ini$/,/^ *```$/p' "$tree/usr/share/doc/n7-fetchling/README.md" | sed '1d;$d;s/^ *//' \
+    >"$work/units/n7-fetchling.timer.d/override.conf"
+grep -qxF '[Timer]' "$work/units/n7-fetchling.timer.d/override.conf" || fail "the README shows no drop-in under [Timer]"
 sed -i "s|^ExecStart=/usr/|ExecStart=$tree/usr/|" "$work/units/n7-fetchling.service"
 if ! verdict=$(XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no \
         "$work/units/n7-fetchling.service" "$work/units/n7-fetchling.timer" 2>&1) || [ -n "$verdict" ]; then
-    fail "systemd-analyze refuses the units: $verdict"
+    fail "systemd-analyze refuses the units or the README's drop-in: $verdict"
 fi
 
 # The packed program stands on its own and unloads the packed sample as the service runs it.
