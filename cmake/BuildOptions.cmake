@@ -27,3 +27,18 @@ if(FETCHLING_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(fetchling_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# clazy's Qt checks read each source while clang compiles it, instead of in a pass of their own
+# (CI's clang build). Their findings are warnings, which FETCHLING_WERROR makes errors.
+option(FETCHLING_CLAZY "Run clazy's checks (scripts/clazy-checks.txt) inside the clang compile" OFF)
+if(FETCHLING_CLAZY)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "FETCHLING_CLAZY needs clang as the compiler")
+    endif()
+    find_library(FETCHLING_CLAZY_PLUGIN NAMES ClazyPlugin.so ClazyPlugin REQUIRED)
+    file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/clazy-checks.txt" clazy_checks REGEX "^[^#]")
+    target_compile_options(fetchling_options INTERFACE
+        "SHELL:-Xclang -load -Xclang ${FETCHLING_CLAZY_PLUGIN}"
+        "SHELL:-Xclang -add-plugin -Xclang clazy"
+        "SHELL:-Xclang -plugin-arg-clazy -Xclang ${clazy_checks}")
+endif()

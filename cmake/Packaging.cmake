@@ -22,9 +22,41 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/sandbox/" DESTINATION ${CMAKE_I
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${packaging}/copyright"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FETCHLING_PACKAGE})
 
+# The changelog names the package's version and its maintainer: the package takes both from it,
+# so that a new version cannot be packed without its entry.
+file(STRINGS "${packaging}/changelog" changelog_top LIMIT_COUNT 1)
+file(STRINGS "${packaging}/changelog" changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^${FETCHLING_PACKAGE} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog has no entry for version ${PROJECT_VERSION} on top")
+endif()
+string(REGEX REPLACE "^ -- ([^<]+<[^>]+>).*" "\\1" FETCHLING_MAINTAINER "${changelog_trailer}")
+
+# Debian keeps the changelog and the manual page compressed to the full, and without the time
+# stamp that gzip would write, so that the same sources give the same package.
+find_program(FETCHLING_GZIP gzip REQUIRED)
+set(compressed "${PROJECT_BINARY_DIR}/packaging")
+add_custom_command(OUTPUT "${compressed}/changelog.gz" "${compressed}/N7_Fetchling.1.gz"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${compressed}"
+    COMMAND ${FETCHLING_GZIP} -9nc "${packaging}/changelog" > "${compressed}/changelog.gz"
+    COMMAND ${FETCHLING_GZIP} -9nc "${packaging}/N7_Fetchling.1" > "${compressed}/N7_Fetchling.1.gz"
+    DEPENDS "${packaging}/changelog" "${packaging}/N7_Fetchling.1"
+    VERBATIM)
+add_custom_target(fetchling_packed_docs ALL DEPENDS "${compressed}/changelog.gz" "${compressed}/N7_Fetchling.1.gz")
+install(FILES "${compressed}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FETCHLING_PACKAGE})
+install(FILES "${compressed}/N7_Fetchling.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# A stripped install leaves the compiler's notes in the program as well, as Debian's own strip step
+# does.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/N7_Fetchling\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
 set(CPACK_PACKAGE_NAME ${FETCHLING_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "Quorvel Labs")
-set(CPACK_PACKAGE_CONTACT "Quorvel Labs")
+set(CPACK_PACKAGE_CONTACT "${FETCHLING_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "unloads documents from the Diadoc EDI service into a folder tree")
 # CPack puts the summary above this text and indents every line of it.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -29,9 +29,7 @@ else
     mapfile -t sources < <(cd "$root" && git ls-files '*.cpp' | grep -E '^(src|tests|tools)/' | grep -v '^tests/layercheck/fixture/' | sed "s|^|$root/|")
 fi
 
-# clazy's checks below are errors: each one names a way Qt code can read freed memory or detach a
-# container by accident.
-clazy_checks=auto-unexpected-qstringbuilder,temporary-iterator,lambda-in-connect,detaching-temporary,strict-iterators,range-loop-detach
+clazy_checks=$(grep -v '^#' "$root/scripts/clazy-checks.txt")
 
 # One source through every analyser; prints the findings and fails when there are any.
 analyse_one() {

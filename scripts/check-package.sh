@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks a Debian package made by scripts/package.sh: its contents, its menu entry, its metainfo
-# and its systemd user units with the validators of their formats, and a run of the packed
-# program over the packed sample service as the nightly user service starts it.
+# Checks a Debian package made by scripts/package.sh: its contents, lintian's verdict (an error or
+# a warning fails), its manual page against the program's usage, its menu entry, its metainfo, its
+# systemd user units and the README's timer drop-in with the validators of their formats, and a
+# run of the packed program over the packed sample service as the nightly user service starts it.
 #   scripts/check-package.sh <package>.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +11,7 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
     exit 2
 fi
 deb=$(realpath "$1")
-"$root/scripts/install-packages.sh" desktop-file-utils appstream systemd
+"$root/scripts/install-packages.sh" desktop-file-utils appstream systemd lintian man-db
 
 id=io.github.n7fetchling.Fetchling
 work=$(mktemp -d /tmp/n7-fetchling-check.XXXXXX)
@@ -33,6 +34,8 @@ expected=(
     /usr/lib/systemd/user/n7-fetchling.timer
     /usr/share/doc/n7-fetchling/README.md
     /usr/share/doc/n7-fetchling/copyright
+    /usr/share/doc/n7-fetchling/changelog.gz
+    /usr/share/man/man1/N7_Fetchling.1.gz
 )
 while IFS= read -r -d '' file; do
     expected+=("/usr/share/n7-fetchling/sandbox/${file#"$root/samples/sandbox/"}")
@@ -46,6 +49,21 @@ echo "check-package: ${#expected[@]} files in place"
 
 tree="$work/tree"
 dpkg-deb -x "$deb" "$tree"
+
+# Debian's own rules for a package. lintian declines to run as root unless told that it may.
+as_root=()
+[ "$(id -u)" -eq 0 ] && as_root=(--allow-root)
+lintian "${as_root[@]}" --fail-on error,warning "$deb" || fail "lintian finds errors or warnings"
+
+# The manual page names every switch and every exit code that the usage names.
+manual=$(zcat "$tree/usr/share/man/man1/N7_Fetchling.1.gz" | sed 's/\\-/-/g')
+usage=$("$tree/usr/bin/N7_Fetchling" --help 2>&1) || fail "--help failed: $usage"
+while read -r switch; do
+    grep -qF -- "$switch" <<<"$manual" || fail "the manual page lacks $switch"
+done < <(grep -oE '(^|[][ |])(/[A-Z]+|--[a-z-]+)' <<<"$usage" | sed -E 's/^[][ |]//' | sort -u)
+while read -r code; do
+    grep -qx ".B $code" <<<"$manual" || fail "the manual page lacks the exit code $code"
+done < <(sed -nE 's/^ +([0-9]) .*/\1/p' <<<"$usage")
 
 # The menu entry and the metainfo, with the validators that menus and software centres follow.
 desktop="$tree/usr/share/applications/$id.desktop"
@@ -67,14 +85,20 @@ done
 units="$tree/usr/lib/systemd/user"
 grep -qxF 'ExecStart=/usr/bin/N7_Fetchling /AUTOSTART' "$units/n7-fetchling.service" || fail "the service does not start the unattended run"
 grep -qxF 'Type=oneshot' "$units/n7-fetchling.service" || fail "the service is not a oneshot"
+grep -q '^TimeoutStartSec=[1-9]' "$units/n7-fetchling.service" || fail "a hung run of the service is never ended"
 grep -qxF 'Persistent=true' "$units/n7-fetchling.timer" || fail "the timer does not make up missed runs"
 grep -qxF 'WantedBy=timers.target' "$units/n7-fetchling.timer" || fail "the timer cannot be enabled"
 mkdir -p "$work/units" && mkdir -m 700 "$work/runtime"
 cp "$units/n7-fetchling.service" "$units/n7-fetchling.timer" "$work/units/"
+# The README's drop-in that changes the time, as `systemctl --user edit` would keep it.
+mkdir "$work/units/n7-fetchling.timer.d"
+sed -n '/^ *```ini$/,/^ *```$/p' "$tree/usr/share/doc/n7-fetchling/README.md" | sed '1d;$d;s/^ *//' \
+    >"$work/units/n7-fetchling.timer.d/override.conf"
+grep -qxF '[Timer]' "$work/units/n7-fetchling.timer.d/override.conf" || fail "the README shows no drop-in under [Timer]"
 sed -i "s|^ExecStart=/usr/|ExecStart=$tree/usr/|" "$work/units/n7-fetchling.service"
 if ! verdict=$(XDG_RUNTIME_DIR="$work/runtime" systemd-analyze verify --user --man=no \
         "$work/units/n7-fetchling.service" "$work/units/n7-fetchling.timer" 2>&1) || [ -n "$verdict" ]; then
-    fail "systemd-analyze refuses the units: $verdict"
+    fail "systemd-analyze refuses the units or the README's drop-in: $verdict"
 fi
 
 # The packed program stands on its own and unloads the packed sample as the service runs it.
