@@ -23,6 +23,8 @@ public:
     // Empty when the settings store was written; else how --configure-demo failed.
     const std::string& setupFailure() const { return m_setupFailure; }
     QString unloadFolder() const;
+    // What the child runs with: its settings store is below the folder's "registry".
+    const QProcessEnvironment& environment() const { return m_environment; }
 
     // One unattended run to its end under the limits, killed at the deadline.
     testsupport::ChildOutcome run(const testsupport::ProcessLimits& limits, std::chrono::milliseconds deadline) const;
