@@ -11,9 +11,14 @@ namespace app {
 
 namespace {
 
-// The pipe's end that the handler writes to: a handler is a plain function and can reach nothing
-// else. Set before the handlers are installed and cleared after they are taken back.
+// What the handler reaches: a handler is a plain function and can reach nothing else. Set before
+// the handlers are installed and cleared after they are taken back.
 volatile std::sig_atomic_t g_wakeFd = -1;
+// Which signals the handler puts back to their default: those it caught.
+volatile std::sig_atomic_t g_caughtTerm = 0;
+volatile std::sig_atomic_t g_caughtInt = 0;
+// The first signal, 0 before it.
+std::atomic<int> g_received{0};
 // Set by the first signal. Another thread may take a second signal before the first one's handler
 // has put the default back: that one finds this set and ends the program itself.
 std::atomic_flag g_stopping = ATOMIC_FLAG_INIT;
@@ -26,12 +31,15 @@ extern "C" void onStopSignal(int signal)
     };
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    ::sigaction(SIGTERM, &fallback, nullptr);
-    ::sigaction(SIGINT, &fallback, nullptr);
+    if (g_caughtTerm != 0)
+        ::sigaction(SIGTERM, &fallback, nullptr);
+    if (g_caughtInt != 0)
+        ::sigaction(SIGINT, &fallback, nullptr);
     if (g_stopping.test_and_set()) {
         // Held back until this handler returns, then ends the program by the default.
         ::raise(signal);
     } else {
+        g_received.store(signal);
         const auto number = static_cast<unsigned char>(signal);
         // A full pipe already holds a stop: losing this byte loses nothing.
         [[maybe_unused]] const ssize_t written = ::write(g_wakeFd, &number, 1);
@@ -39,10 +47,17 @@ extern "C" void onStopSignal(int signal)
     errno = savedErrno;
 }
 
+// Installs the handler for a signal unless it was set to be ignored; true when it was installed.
+bool catchSignal(int signal, const struct sigaction& handler, struct sigaction& previous)
+{
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        return false;
+    return ::sigaction(signal, &handler, nullptr) == 0;
+}
+
 } // namespace
 
-StopSignals::StopSignals(std::function<void(int signal)> stop)
-    : m_stop(std::move(stop))
+StopSignals::StopSignals()
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         // Without the pipe the signals keep their default: they end the program at once.
@@ -50,9 +65,8 @@ StopSignals::StopSignals(std::function<void(int signal)> stop)
         return;
     }
     g_wakeFd = m_pipe[1];
+    g_received.store(0);
     g_stopping.clear();
-    m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readPipe(); });
     struct sigaction handler
     {
     };
@@ -64,29 +78,78 @@ StopSignals::StopSignals(std::function<void(int signal)> stop)
     sigaddset(&handler.sa_mask, SIGINT);
     // A system call that the signal interrupts goes on: the stop happens on the main loop.
     handler.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &handler, &m_previousTerm);
-    ::sigaction(SIGINT, &handler, &m_previousInt);
+    m_caughtTerm = catchSignal(SIGTERM, handler, m_previousTerm);
+    g_caughtTerm = m_caughtTerm ? 1 : 0;
+    m_caughtInt = catchSignal(SIGINT, handler, m_previousInt);
+    g_caughtInt = m_caughtInt ? 1 : 0;
+    // A mask inherited from the starter would hold the stop back for the whole run: the two are
+    // let through from here on, and one already waiting arrives now.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 StopSignals::~StopSignals()
 {
+    restore();
     if (m_pipe[0] < 0)
         return;
-    ::sigaction(SIGTERM, &m_previousTerm, nullptr);
-    ::sigaction(SIGINT, &m_previousInt, nullptr);
     g_wakeFd = -1;
     m_notifier.reset();
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
 }
 
+int StopSignals::received() const
+{
+    return g_received.load();
+}
+
+void StopSignals::listen(std::function<void(int signal)> stop)
+{
+    if (m_pipe[0] < 0)
+        return;
+    m_stop = std::move(stop);
+    m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readPipe(); });
+}
+
+void StopSignals::stopListening()
+{
+    m_notifier.reset();
+    m_stop = {};
+}
+
+void StopSignals::release()
+{
+    restore();
+    if (const int signal = received(); signal != 0 && !m_delivered) {
+        m_delivered = true;
+        ::raise(signal);
+    }
+}
+
+void StopSignals::restore()
+{
+    if (m_caughtTerm)
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
+    if (m_caughtInt)
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+    m_caughtTerm = m_caughtInt = false;
+    g_caughtTerm = 0;
+    g_caughtInt = 0;
+    m_notifier.reset();
+}
+
 void StopSignals::readPipe()
 {
     unsigned char number = 0;
     while (::read(m_pipe[0], &number, 1) == 1) {
-        if (m_received != 0)
+        if (m_delivered)
             continue;
-        m_received = number;
+        m_delivered = true;
         m_stop(number);
     }
 }

@@ -8,27 +8,42 @@ class QSocketNotifier;
 
 namespace app {
 
-// SIGTERM and SIGINT, as a scheduler or a person at the terminal sends them, become a call on the
-// main loop: the handler itself only writes the signal's number into a pipe that the loop
-// watches, and nothing else happens inside it. The first signal asks for an orderly stop; the
-// handler puts both signals back to their default at once, so that a second one ends the program
-// there and then, whatever the first stop is doing. The previous handling returns when this ends.
+// SIGTERM and SIGINT, as a scheduler or a person at the terminal sends them, caught from the first
+// instant of main: the handler itself only notes the signal and writes its number into a pipe,
+// and nothing else happens inside it. Until the main loop listens, the program asks received();
+// once it listens, the signal (also one received before) becomes a call on the main loop. The
+// first signal asks for an orderly stop; the handler puts the caught signals back to their
+// default at once, so that a second one ends the program there and then, whatever the first stop
+// is doing. A signal that the program was started with set to be ignored (SIGINT in a job that a
+// script started with "&") stays ignored. The previous handling returns when this ends.
 class StopSignals final
 {
 public:
-    explicit StopSignals(std::function<void(int signal)> stop);
+    StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
     // The first signal received, 0 while there was none.
-    int received() const { return m_received; }
+    int received() const;
+    // From now on the first signal calls stop on the main loop, one received before included.
+    // Needs the application.
+    void listen(std::function<void(int signal)> stop);
+    // The one that listened is going: no call any more.
+    void stopListening();
+    // The program will not listen (it only prints or writes settings): the signals get their
+    // previous handling back, and one received meanwhile ends the program as it would have.
+    void release();
 
 private:
+    // The previous handling back.
+    void restore();
     void readPipe();
 
     std::function<void(int)> m_stop;
     int m_pipe[2] = {-1, -1};
+    bool m_caughtTerm = false;
+    bool m_caughtInt = false;
     struct sigaction m_previousTerm
     {
     };
@@ -36,7 +51,7 @@ private:
     {
     };
     std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_received = 0;
+    bool m_delivered = false;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -67,10 +68,17 @@ void printError(const QString& text)
     std::fputc('\n', stderr);
 }
 
+// The end of a program that a signal stopped before any run began.
+int notBegun()
+{
+    printError(u"Выгрузка не начата: программа остановлена сигналом."_s);
+    return run::StartSequence::kExitStopped;
+}
+
 // The main window over the stored settings, until it closes. Unattended, the window signs in by
 // itself, runs one unloading a second after start-up and closes; the run's end and counts are
 // printed, and the exit code tells how it went.
-int windowed(core::QtUiServices& ui, const app::CommandLine& line)
+int windowed(core::QtUiServices& ui, const app::CommandLine& line, app::StopSignals& stopSignals)
 {
     QElapsedTimer wall;
     wall.start();
@@ -93,15 +101,14 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
     }
     mainwindow::frmDiadocUnloadDocs window(services);
     const app::ScopedParentWindow parent(ui, &window);
-    // A stop asked by the system: the run stops as at the person's Stop, without the question, and
-    // the window closes; a second signal ends the program at once. A stop before any run began
-    // ends as a stopped run too: the one who sent it learns that nothing was unloaded, not that the
-    // start was refused.
-    bool stoppedBeforeRun = false;
-    const app::StopSignals stopSignals([&window, &stoppedBeforeRun](int) {
-        stoppedBeforeRun = window.busyMode() == 0 && window.autoStartExitCode() == run::StartSequence::kExitRefused;
-        window.stopAndClose();
-    });
+    // A stop asked by the system: an open box closes, the run stops as at the person's Stop,
+    // without the question, and the window closes; a second signal ends the program at once. A
+    // stop before any run began ends as a stopped run too: the one who sent it learns that nothing
+    // was unloaded, not that the start was refused.
+    if (stopSignals.received() != 0)
+        return notBegun();
+    stopSignals.listen([&window](int) { window.stopAndClose(); });
+    const QScopeGuard unlisten([&stopSignals] { stopSignals.stopListening(); });
     window.Form_Load();
     window.show();
     // An unattended start whose start timer could not be armed would never close: it ends here.
@@ -109,10 +116,8 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
     const int code = willClose ? QApplication::exec() : run::StartSequence::kExitRefused;
     if (!line.autostart)
         return window.stopAsked() ? run::StartSequence::kExitStopped : code;
-    if (stoppedBeforeRun) {
-        printError(u"Выгрузка не начата: программа остановлена сигналом."_s);
-        return run::StartSequence::kExitStopped;
-    }
+    if (window.stoppedBeforeRun())
+        return notBegun();
     const int exitCode = window.autoStartExitCode();
     if (exitCode == run::StartSequence::kExitRefused) {
         // Why there was nothing to unload: the sign-in's own words.
@@ -129,11 +134,16 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line)
 
 int main(int argc, char* argv[])
 {
+    // First of all: a stop asked from the first instant is kept.
+    app::StopSignals stopSignals;
     app::LocalTimeZone::pin();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const app::CommandLine commandLine = app::CommandLine::parse(arguments);
+    // Only a run stops in order; anything else ends at a signal as it would without us.
+    if (!commandLine.unknown.isEmpty() || commandLine.help || commandLine.version || commandLine.configureDemo)
+        stopSignals.release();
     if (!commandLine.unknown.isEmpty()) {
         printError(commandLine.refusal());
         return 1;
@@ -168,10 +178,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral(FETCHLING_APP_ID));
     const app::StandardTexts standardTexts;
+    if (stopSignals.received() != 0)
+        return notBegun();
 
     core::QtUiServices ui(commandLine.autostart || commandLine.configureDemo);
-    const app::StartOutcome outcome = app::guardedStart(
-        ui, [&]() { return commandLine.configureDemo ? configureDemo(commandLine) : windowed(ui, commandLine); });
+    const app::StartOutcome outcome = app::guardedStart(ui, [&]() {
+        return commandLine.configureDemo ? configureDemo(commandLine) : windowed(ui, commandLine, stopSignals);
+    });
     if (outcome.failed) {
         // A failure that left the start may have left the toolkit's own objects half made (a
         // widget whose making ran out of memory stays known to the application), and the

@@ -34,6 +34,9 @@ public:
     virtual void setMousePointer(MousePointer pointer) = 0;
     // Lets the window handle the messages that wait.
     virtual void processEvents() = 0;
+    // The program is ending: a box open now closes with the answer that stops or declines, and
+    // no later box waits for a person. Nothing to do where no box ever waits.
+    virtual void stopWaiting() {}
 
     // The family's error dialog and splash window; nothing when the component is missing.
     virtual std::unique_ptr<platform::family::ErrorDialog> createErrorDialog() = 0;

@@ -75,20 +75,31 @@ void RunControl::askToStopRun()
     const int answer =
         core::mOther::iMsgBox(m_services.ui, u"Вы действительно хотите прервать выгрузку документов из Диадок?"_s,
                               vbYesNo | vbQuestion | vbDefaultButton2);
-    // The button stays disabled after Yes until the busy mode changes.
-    if (answer == vbYes)
+    // The button stays disabled after Yes until the busy mode changes. The program's end asked
+    // while the question was open has stopped the run already, whatever the answer.
+    if (answer == vbYes || endRequested())
         m_start.run().requestStop();
     else
         m_window.setExecuteEnabled(true);
 }
 
-void RunControl::stopRun()
+void RunControl::endRuns()
 {
-    m_start.run().requestQuietEnd();
-    if (m_window.busyMode() != 2)
-        return;
-    m_window.setExecuteEnabled(false);
-    m_start.run().requestStop();
+    m_start.run().requestEnd();
+    if (m_window.busyMode() == 2)
+        m_window.setExecuteEnabled(false);
+}
+
+int RunControl::exitCode() const
+{
+    if (m_last)
+        return m_last->exitCode;
+    return endRequested() ? run::StartSequence::kExitStopped : run::StartSequence::kExitRefused;
+}
+
+bool RunControl::stoppedBeforeRun() const
+{
+    return m_last ? m_last->stoppedBeforeRun() : endRequested();
 }
 
 void RunControl::askToStopProtocols()
@@ -108,9 +119,10 @@ void RunControl::startRun()
 {
     const QScopedValueRollback<bool> starting(m_starting, true);
     core::UiServices& ui = m_services.ui;
-    m_exitCode = run::StartSequence::kExitRefused;
-    if (m_start.refusesNewRuns()) {
-        m_window.showNextStart(m_start.refuse().nextFrom);
+    m_last = run::StartSequence::Result{};
+    if (m_start.refusesNewRuns() && !endRequested()) {
+        m_last = m_start.refuse();
+        m_window.showNextStart(m_last->nextFrom);
         return;
     }
     const core::MousePointer pointer = ui.mousePointer();
@@ -119,14 +131,13 @@ void RunControl::startRun()
         m_window.SetBusyMode(2);
         m_window.selectQueueTabs(u"ExecutingList"_s, u"UnloadingList"_s);
         ui.setMousePointer(core::MousePointer::Hourglass);
-        const run::StartSequence::Result result = m_start.start(m_window.runChoices(), m_window.signedIn());
-        m_exitCode = result.exitCode;
+        m_last = m_start.start(m_window.runChoices(), m_window.signedIn());
         ui.setMousePointer(pointer);
         m_window.SetBusyMode(0);
-        m_window.showNextStart(result.nextFrom);
+        m_window.showNextStart(m_last->nextFrom);
     } catch (...) {
         // Shown with its trail; the end date is not stored.
-        m_exitCode = run::StartSequence::kExitRefused;
+        m_last = run::StartSequence::Result{};
         core::ReportError(ui, kModule, u"theButtonExecute_Click");
         ui.setMousePointer(pointer);
         guarded(ui, u"theButtonExecute_Click", [this] { m_window.SetBusyMode(0); });

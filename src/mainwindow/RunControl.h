@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "ProtocolProgress.h"
 #include "run/RunObserver.h"
@@ -31,10 +32,11 @@ public:
     // is the close's, which lets no click through to here.
     void theButtonExecute_Click();
 
-    // The stop of the run under way as after Yes to its question, without asking: from outside
-    // the window (the system asks the program to end). Protocols being written go on; the run's
-    // end then shows no message, as the program ends after it.
-    void stopRun();
+    // The program is ending (the system asked it to): the start under way stops as after Yes to
+    // its question, without asking, and no start begins any more. Protocols being written go on;
+    // the run's end then shows no message, as the program ends after it.
+    void endRuns();
+    bool endRequested() const { return m_start.run().endRequested(); }
 
     // How many documents the last run unloaded; -1 before the first.
     int lastRunUnloadedCount() const;
@@ -43,8 +45,11 @@ public:
     void releaseRun();
     // A start, a run or a release is under way: the window is not to close.
     bool isWorking() const { return m_starting || m_start.run().isBusy(); }
-    // The exit code of an unattended start: that of the last start, refused when none ran.
-    int exitCode() const { return m_exitCode; }
+    // The exit code of an unattended start: that of the last start; without one, stopped when the
+    // program is ending, else refused.
+    int exitCode() const;
+    // The program ends stopped, and no run began.
+    bool stoppedBeforeRun() const;
     const run::Run& currentRun() const { return m_start.run(); }
 
     void unloadFolderChecked(const QString& folder) override;
@@ -78,7 +83,8 @@ private:
     std::function<bool(const QString&)> m_openFile;
     run::StartSequence m_start;
     ProtocolProgress m_progress;
-    int m_exitCode = run::StartSequence::kExitRefused;
+    // How the last start went; nothing before the first.
+    std::optional<run::StartSequence::Result> m_last;
     bool m_starting = false;
 };
 

@@ -241,7 +241,7 @@ void frmDiadocUnloadDocs::Form_Load()
 
         resetCounters();
 
-        if (fAutoStart && !m_stopAsked) {
+        if (fAutoStart && !stopAsked()) {
             m_c.theStartingTimer->setInterval(1000);
             m_c.theStartingTimer->start();
         }
@@ -391,22 +391,32 @@ void frmDiadocUnloadDocs::DoAuthorizationEx(bool showDialog)
 void frmDiadocUnloadDocs::theButtonExecute_Click()
 {
     // A click let through while the window closes starts nothing.
-    if (m_runControl && !m_closing && !(m_stopAsked && fBusyMode == 0))
+    if (m_runControl && !m_closing)
         m_runControl->theButtonExecute_Click();
     // The run that a stop from outside ended: the window closes now (unattended, the start timer
     // closes it).
-    if (m_stopAsked && !fAutoStart && !isBusy())
+    if (stopAsked() && !fAutoStart && !isBusy())
         close();
 }
 
 void frmDiadocUnloadDocs::stopAndClose()
 {
-    m_stopAsked = true;
+    ui().stopWaiting();
     m_c.theStartingTimer->stop();
     if (m_runControl)
-        m_runControl->stopRun();
+        m_runControl->endRuns();
     if (!isBusy() && isVisible())
         close();
+}
+
+bool frmDiadocUnloadDocs::stopAsked() const
+{
+    return m_runControl && m_runControl->endRequested();
+}
+
+bool frmDiadocUnloadDocs::stoppedBeforeRun() const
+{
+    return m_runControl && m_runControl->stoppedBeforeRun();
 }
 
 void frmDiadocUnloadDocs::runSignInDialogVariant(int variant)
@@ -690,7 +700,7 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
 
 void frmDiadocUnloadDocs::offerArchiveViewer()
 {
-    if (lastRunUnloadedCount() <= 0 || fAutoStart || m_stopAsked)
+    if (lastRunUnloadedCount() <= 0 || fAutoStart || stopAsked())
         return;
     const int answer = core::mOther::iMsgBox(
         ui(), u"Открыть Ларимо-9: Файловый архив электронных документов в корневой папке выгрузки?"_s,

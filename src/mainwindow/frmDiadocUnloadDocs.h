@@ -135,11 +135,15 @@ public:
     const SignInLabel& signInLabel() const { return *m_signInLabel; }
     // The exit code of an unattended start, after its run (see run::StartSequence).
     int autoStartExitCode() const;
-    // The system asks the program to end: the run under way stops as after Yes to its question (the
-    // protocols of what was done are still written), an unattended run that has not begun never
-    // begins, and the window closes without questions once it is idle.
+    // The system asks the program to end: a box that waits for a person closes with the answer
+    // that stops or declines, and no later box waits; the run under way stops as after Yes to its
+    // question (the protocols of what was done are still written), an unattended run that has not
+    // begun never begins, and the window closes without questions once it is idle.
     void stopAndClose();
-    bool stopAsked() const { return m_stopAsked; }
+    // Whether the program is ending; the state is the run's.
+    bool stopAsked() const;
+    // The program ends stopped, and no run began.
+    bool stoppedBeforeRun() const;
 
 protected:
     // Hooks that the sign-in and the run fill. The defaults keep the window usable without them.
@@ -234,8 +238,6 @@ private:
     // Set while the window is being closed: a click on Execute from the messages let through
     // meanwhile (the viewer question, the wait for the last run's downloads) starts nothing.
     bool m_closing = false;
-    // Set by stopAndClose: no run begins any more, and the window closes without questions.
-    bool m_stopAsked = false;
     std::unique_ptr<RunWindowAdapter> m_runWindow;
     // Nothing without the run's services.
     std::unique_ptr<RunControl> m_runControl;

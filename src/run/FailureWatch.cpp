@@ -67,12 +67,13 @@ bool isServiceBox(const QString& error)
 } // namespace
 
 FailureWatch::FailureWatch(const core::mFetchlingOptions& options, core::Clock& clock, core::UiServices& ui,
-                           RunObserver& observer, DiskSpaceProbe probe)
+                           RunObserver& observer, DiskSpaceProbe probe, std::shared_ptr<RunStop> stop)
     : m_options(options)
     , m_clock(clock)
     , m_ui(ui)
     , m_observer(observer)
     , m_probe(std::move(probe))
+    , m_stop(std::move(stop))
 {
 }
 
@@ -84,7 +85,7 @@ QString FailureWatch::diskFullReason()
 void FailureWatch::OnBadUnloadDoc(int& count, bool& rCancel)
 {
     m_badUnloadCount = count;
-    rCancel = m_stop;
+    rCancel = stopRequested();
 }
 
 void FailureWatch::OnExecutedTask(const std::shared_ptr<diadoc::AsyncTskRecord>& rec)
@@ -186,15 +187,14 @@ void FailureWatch::pause()
     // Slept in slices, so that a stop asked meanwhile (the window answers its messages while the
     // clock sleeps) ends the pause: the run is not held up to ten seconds for nothing.
     const qint64 end = m_clock.nowMs() + qint64(m_options.Get_TimeOut()) * 10;
-    for (qint64 left = end - m_clock.nowMs(); left > 0 && !m_stop; left = end - m_clock.nowMs())
+    for (qint64 left = end - m_clock.nowMs(); left > 0 && !stopRequested(); left = end - m_clock.nowMs())
         m_clock.sleep(static_cast<int>(std::min<qint64>(left, kPauseSliceMs)));
 }
 
 void FailureWatch::fatal(const QString& message, const QString& reason)
 {
     // The stop comes before the box: a box that cannot be shown must not let the run go on.
-    m_stopReason = reason;
-    m_stop = true;
+    m_stop->request(reason);
     core::mOther::iMsgBox(m_ui, message, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "diadoc/AsyncContentsListener.h"
 #include "diadoc/AsyncTasksListener.h"
 #include "engine/FetchlingListener.h"
 #include "run/DiskSpace.h"
+#include "run/RunStop.h"
 
 namespace core {
 class Clock;
@@ -30,33 +33,31 @@ public:
     // The slice of the pause before a retry after which a stop is looked for.
     static constexpr int kPauseSliceMs = 100;
 
+    // The stop is the run's: the watch reads it and sets it, and so does the run.
     FailureWatch(const core::mFetchlingOptions& options, core::Clock& clock, core::UiServices& ui,
-                 RunObserver& observer, DiskSpaceProbe probe);
+                 RunObserver& observer, DiskSpaceProbe probe,
+                 std::shared_ptr<RunStop> stop = std::make_shared<RunStop>());
 
     // The person's stop: no reason.
-    void requestStop() { m_stop = true; }
+    void requestStop() { m_stop->request(); }
     // A stop with its reason and no message, when the message itself cannot be shown.
-    void requestStop(const QString& reason)
-    {
-        m_stopReason = reason;
-        m_stop = true;
-    }
+    void requestStop(const QString& reason) { m_stop->request(reason); }
     // An allocation failed inside the run, outside the handlers of the queues: the run stops as
     // it does when a queue reports "bad allocation", with the message of the list requests or,
     // once the downloads were fed, of the downloads.
     void memoryStop(bool duringDownloads);
-    bool stopRequested() const { return m_stop; }
+    bool stopRequested() const { return m_stop->requested(); }
     // The text of the last failure that stopped the run; empty for the person's stop.
-    const QString& stopReason() const { return m_stopReason; }
+    const QString& stopReason() const { return m_stop->reason(); }
     int listFailures() const { return m_listFailures; }
     int downloadFailures() const { return m_downloadFailures; }
     int badUnloadCount() const { return m_badUnloadCount; }
     // -1 before the first list.
     int maxDocsInOneList() const { return m_maxDocsInOneList; }
 
-    void OnChangedTasks(diadoc::AsyncTasks&, bool& rCancel) override { rCancel = m_stop; }
-    void OnChangedDocs(diadoc::AsyncContents&, bool& rCancel) override { rCancel = m_stop; }
-    void OnWait(bool& rCancel) override { rCancel = m_stop; }
+    void OnChangedTasks(diadoc::AsyncTasks&, bool& rCancel) override { rCancel = stopRequested(); }
+    void OnChangedDocs(diadoc::AsyncContents&, bool& rCancel) override { rCancel = stopRequested(); }
+    void OnWait(bool& rCancel) override { rCancel = stopRequested(); }
     // The engine's count of folders moved aside is watched; the queue's own event of the same name
     // keeps the listener's default.
     using diadoc::AsyncContentsListener::OnBadUnloadDoc;
@@ -86,8 +87,7 @@ private:
     core::UiServices& m_ui;
     RunObserver& m_observer;
     DiskSpaceProbe m_probe;
-    bool m_stop = false;
-    QString m_stopReason;
+    std::shared_ptr<RunStop> m_stop;
     int m_listFailures = 0;
     int m_downloadFailures = 0;
     int m_badUnloadCount = 0;

@@ -30,6 +30,7 @@
 #include "run/FailureWatch.h"
 #include "run/Protocols.h"
 #include "run/RunObserver.h"
+#include "run/RunStop.h"
 #include "run/UnloadFolderLock.h"
 
 using namespace Qt::StringLiterals;
@@ -136,8 +137,6 @@ struct Run::Session
     std::shared_ptr<const core::BeneathFolder> folder;
     std::shared_ptr<engine::PersonsCollection> persons;
     bool protocolStop = false;
-    // The program is ending: the run's end asks nothing and shows nothing.
-    bool quietEnd = false;
     std::unique_ptr<Relay> relay;
     std::unique_ptr<FailureWatch> watch;
     std::unique_ptr<engine::Fetchling> engine;
@@ -154,10 +153,30 @@ Run::Run(const Services& services, RunObserver& observer, DiskSpaceProbe probe)
     : m_services(services)
     , m_observer(observer)
     , m_probe(std::move(probe))
+    , m_stop(std::make_shared<RunStop>())
 {
 }
 
 Run::~Run() = default;
+
+Run::StartScope::StartScope(Run& run)
+    : m_run(run)
+    , m_opened(!run.m_starting)
+{
+    if (!m_opened)
+        return;
+    m_run.m_starting = true;
+    m_run.m_stop = std::make_shared<RunStop>();
+    // The program's end stops every start.
+    if (m_run.m_ending)
+        m_run.m_stop->request();
+}
+
+Run::StartScope::~StartScope()
+{
+    if (m_opened)
+        m_run.m_starting = false;
+}
 
 engine::Fetchling* Run::engine()
 {
@@ -181,13 +200,13 @@ QDateTime Run::startedAt() const
 
 void Run::requestStop()
 {
-    if (m_busy && m_session && m_session->watch)
-        m_session->watch->requestStop();
+    if (m_starting)
+        m_stop->request();
 }
 
 bool Run::stopRequested() const
 {
-    return m_session && m_session->watch && m_session->watch->stopRequested();
+    return m_stop->requested();
 }
 
 void Run::requestProtocolStop()
@@ -196,10 +215,10 @@ void Run::requestProtocolStop()
         m_session->protocolStop = true;
 }
 
-void Run::requestQuietEnd()
+void Run::requestEnd()
 {
-    if (m_busy && m_session)
-        m_session->quietEnd = true;
+    m_ending = true;
+    requestStop();
 }
 
 bool Run::protocolStopRequested() const
@@ -241,7 +260,7 @@ QString Run::timeText(const QTime& time)
 
 QString Run::stopReason() const
 {
-    return m_session && m_session->watch ? m_session->watch->stopReason() : QString();
+    return m_stop->reason();
 }
 
 QString Run::refusalText() const
@@ -265,6 +284,7 @@ void Run::checkStart(const RunRequest& request) const
 RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations)
 {
     try {
+        const StartScope start(*this);
         checkStart(request);
         // A second run into the same folder would mix its files, protocols and log with this one's.
         const UnloadFolderLock folderLock(request.unloadFolder);
@@ -278,6 +298,7 @@ RunOutcome Run::execute(const RunRequest& request, const Organisations& organisa
                         const UnloadFolderLock& folderLock)
 {
     try {
+        const StartScope start(*this);
         checkStart(request);
         return go(request, organisations, folderLock.folder());
     } catch (...) {
@@ -321,7 +342,8 @@ void Run::runEngine(Session& session)
     for (const StandIn& standIn : request.replacedDates)
         m_services.log.WriteLogFile(standIn.logLine());
     session.relay = std::make_unique<Relay>(*this, session.protocolStop);
-    session.watch = std::make_unique<FailureWatch>(options, m_services.clock, m_services.ui, m_observer, m_probe);
+    session.watch =
+        std::make_unique<FailureWatch>(options, m_services.clock, m_services.ui, m_observer, m_probe, m_stop);
     session.engine = std::make_unique<engine::Fetchling>(options, m_services.clock, m_services.ui, m_services.unzipper,
                                                          m_services.log, m_services.diadoc);
     auto& engine = *session.engine;
@@ -430,7 +452,7 @@ void Run::finish(Session& session)
     m_services.log.WriteLogFile(outcome.endMessage, true, true);
 
     using namespace core::msgbox;
-    if (session.quietEnd) {
+    if (m_ending) {
         // The end message is in the run log; nobody is left to answer a box.
     } else if (!written.excelFilled) {
         core::mOther::iMsgBox(ui, outcome.endMessage, vbOKOnly | vbInformation);

@@ -24,6 +24,7 @@ namespace run {
 
 class FailureWatch;
 class RunObserver;
+class RunStop;
 class UnloadFolderLock;
 
 // What a run came to.
@@ -62,6 +63,22 @@ struct RunOutcome
 class Run final
 {
 public:
+    // A start under way, from the press of Execute (or the unattended start) to the end of its
+    // run, checks and wait for the last run's downloads included: a stop asked meanwhile is kept,
+    // and the run honours it as soon as it can. A scope inside another one opens nothing.
+    class StartScope final
+    {
+    public:
+        explicit StartScope(Run& run);
+        ~StartScope();
+        StartScope(const StartScope&) = delete;
+        StartScope& operator=(const StartScope&) = delete;
+
+    private:
+        Run& m_run;
+        bool m_opened = false;
+    };
+
     Run(const Services& services, RunObserver& observer, DiskSpaceProbe probe = diskFreeSpace);
     ~Run();
     Run(const Run&) = delete;
@@ -79,12 +96,19 @@ public:
                        const UnloadFolderLock& folderLock);
 
     bool isBusy() const { return m_busy; }
-    // The person's stop: the run ends at the next event of its engine.
+    // A start is under way (see StartScope).
+    bool isStarting() const { return m_starting; }
+    // The person's stop of the start under way: kept until its run can stop, which it then does
+    // at the next event of its engine. Nothing while no start is under way.
     void requestStop();
+    // Whether the start under way, or else the last one, was asked to stop (or stopped by a
+    // failure).
     bool stopRequested() const;
-    // The program is ending (the system asked it to): the run's end shows no message and asks
-    // nothing; its end message still goes to the run log. Lasts until the next run.
-    void requestQuietEnd();
+    // The program is ending (the system asked it to): the start under way stops as after the
+    // person's stop, its end shows no message and asks nothing (its end message still goes to the
+    // run log), and no start begins any more.
+    void requestEnd();
+    bool endRequested() const { return m_ending; }
     // The person's stop of the protocols: the Excel protocol is left out if it has not begun, and
     // every later row of a protocol hands the stop to its writer. Lasts until the next run.
     void requestProtocolStop();
@@ -143,12 +167,17 @@ private:
     const Services& m_services;
     RunObserver& m_observer;
     DiskSpaceProbe m_probe;
+    // The stop of the start under way, or of the last one. Each start has its own: a watch of the
+    // last run still awaiting its downloads cannot stop the next one.
+    std::shared_ptr<RunStop> m_stop;
     std::unique_ptr<Session> m_session;
     RunOutcome m_outcome;
     // The engine's count of moved-aside folders as last reported; a new run keeps it until its
     // own engine reports one.
     int m_folderRemovals = 0;
     bool m_busy = false;
+    bool m_starting = false;
+    bool m_ending = false;
     bool m_refuseNewRuns = false;
 };
 

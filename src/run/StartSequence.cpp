@@ -69,12 +69,18 @@ StartSequence::Result StartSequence::refuse()
 StartSequence::Result StartSequence::start(const RunRequest& choices, const Organisations& organisations)
 {
     try {
+        const Run::StartScope scope(m_run);
+        if (m_run.stopRequested())
+            return stoppedBeforeRun();
         if (refusesNewRuns())
             return refuse();
         RunRequest request = choices;
         Result result;
         std::shared_ptr<const core::BeneathFolder> held;
         result.refusal = refusalOf(request, held);
+        // A box of the checks may have been closed by the stop: the start was stopped, not refused.
+        if (m_run.stopRequested())
+            return stoppedBeforeRun();
         if (result.refusal.isEmpty()) {
             // The last check, held to the run's end however it ends: a start into the folder
             // meanwhile, from another window or process, is refused as any other check refuses.
@@ -88,12 +94,22 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
             }
             result.refusal = UnloadFolderLock::refusalText(request.unloadFolder);
             core::mOther::iMsgBox(m_services.ui, result.refusal, core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
+            if (m_run.stopRequested())
+                return stoppedBeforeRun();
         }
         result.nextFrom = dateStep(QDate(), false);
         return result;
     } catch (...) {
         core::PropagateError(kModule, u"start");
     }
+}
+
+StartSequence::Result StartSequence::stoppedBeforeRun()
+{
+    Result result;
+    result.exitCode = kExitStopped;
+    result.nextFrom = dateStep(QDate(), false);
+    return result;
 }
 
 QString StartSequence::refusalOf(RunRequest& request, std::shared_ptr<const core::BeneathFolder>& held)

@@ -45,6 +45,8 @@ public:
         QString refusal;
         // The start the next run is offered; invalid when the shown start stays as it is.
         QDate nextFrom;
+        // Stopped before its run began: nothing was unloaded, no protocol written.
+        bool stoppedBeforeRun() const { return exitCode == kExitStopped && !ran; }
     };
 
     StartSequence(const Services& services, RunObserver& observer, DiskSpaceProbe probe = diskFreeSpace);
@@ -57,6 +59,8 @@ public:
     // lock (another run unloading into it) are checked in this order and a refusal is shown
     // through the ui; then the run goes to its end, holding the lock, and the date step keeps its
     // end date only after a run that went to its end with every list.
+    // A stop asked at any instant of it is kept: before the run begins, no run begins; then the
+    // run stops as soon as it can. Either way the start ends stopped and keeps no end date.
     // Raises core::Error for a failure of the run itself; the date step is then not taken.
     Result start(const RunRequest& choices, const Organisations& organisations);
 
@@ -73,6 +77,8 @@ private:
     // The refusal of the choices, shown; empty when they pass. The request then holds the
     // normalised folder, and held the folder as it was judged.
     QString refusalOf(RunRequest& request, std::shared_ptr<const core::BeneathFolder>& held);
+    // The start that a stop asked before its run ends: nothing more is shown.
+    Result stoppedBeforeRun();
     QDate dateStep(const QDate& endDate, bool keep);
 
     const Services& m_services;

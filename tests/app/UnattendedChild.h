@@ -25,6 +25,8 @@ public:
     // Empty when the settings store was written; else how --configure-demo failed.
     const std::string& setupFailure() const { return m_setupFailure; }
     QString unloadFolder() const;
+    // What the child runs with: its settings store is below the folder's "registry".
+    const QProcessEnvironment& environment() const { return m_environment; }
 
     // Starts one unattended run in the process, for a test that acts on it while it runs.
     void start(QProcess& process) const;

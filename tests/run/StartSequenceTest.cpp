@@ -273,4 +273,114 @@ TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
     }
 }
 
+// An observer that runs a test's hook at a named step of the start: where a stop is asked.
+class StepObserver final : public run::RunObserver
+{
+public:
+    QString step;
+    std::function<void()> atStep;
+    int ended = 0;
+
+    void unloadFolderChecked(const QString&) override { reach(u"unloadFolderChecked"_s); }
+    void releasingEngine(engine::Fetchling&) override { reach(u"releasingEngine"_s); }
+    void runBegins(const QDateTime&) override { reach(u"runBegins"_s); }
+    void runStarted(engine::Fetchling&) override { reach(u"runStarted"_s); }
+    void tasksChanged(const run::TaskCounts&) override { reach(u"tasksChanged"_s); }
+    void docsChanged(const run::DocCounts&) override { reach(u"docsChanged"_s); }
+    void runEnded(const run::RunOutcome&) override { ++ended; }
+
+private:
+    void reach(const QString& name)
+    {
+        if (name == step && atStep) {
+            const auto hook = std::exchange(atStep, nullptr);
+            hook();
+        }
+    }
+};
+
+// A stop asked at any step of a start, from the checks to the run's queues (the person's Stop
+// and the program's end alike), is kept and honoured as soon as the run can stop: exit 2 and no
+// end date kept. Asked before the run began, no run begins; asked later, the run ends
+// "прервана" with nothing unloaded. A new start that waits for the downloads a stopped run left
+// in flight keeps a stop asked meanwhile for its own run.
+TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
+{
+    struct Case
+    {
+        const char* step;
+        bool afterAnotherRun; // the start follows a run of the same sequence
+        bool programEnds;     // the system's stop rather than the person's
+        bool ran;
+    } cases[] = {
+        {"unloadFolderChecked", false, false, false},
+        {"unloadFolderChecked", false, true, false},
+        {"releasingEngine", true, false, true},
+        {"runBegins", false, false, true},
+        {"runBegins", false, true, true},
+        {"runStarted", false, false, true},
+        {"tasksChanged", false, true, true},
+    };
+    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    ASSERT_FALSE(signedIn.organisations.persons->isEmpty());
+    const auto choices = [&] {
+        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.programEnds ? ", the program ends" : ", the person stops"));
+        QDir(out()).removeRecursively();
+        options.Set_LastDateEnd(u"15.06.2024"_s);
+        StepObserver steps;
+        run::StartSequence start(services, steps);
+        if (c.afterAnotherRun) {
+            ASSERT_EQ(start.start(choices(), signedIn.organisations).exitCode, run::StartSequence::kExitDone);
+            options.Set_LastDateEnd(u"15.06.2024"_s);
+        }
+        steps.step = QString::fromLatin1(c.step);
+        steps.atStep = [&start, &c] {
+            if (c.programEnds)
+                start.run().requestEnd();
+            else
+                start.run().requestStop();
+        };
+        const int endedBefore = steps.ended;
+
+        const auto result = start.start(choices(), signedIn.organisations);
+
+        EXPECT_EQ(steps.atStep, nullptr) << "the step was reached";
+        EXPECT_EQ(result.exitCode, run::StartSequence::kExitStopped);
+        EXPECT_EQ(options.GetDefault_LastDateEnd(), u"15.06.2024"_s) << "a stopped start keeps no end date";
+        EXPECT_EQ(result.ran, c.ran);
+        EXPECT_EQ(result.stoppedBeforeRun(), !c.ran);
+        if (c.ran) {
+            const run::RunOutcome& outcome = start.run().lastOutcome();
+            EXPECT_TRUE(outcome.stopped);
+            EXPECT_EQ(outcome.endText, u"Выгрузка документов прервана."_s);
+            EXPECT_EQ(outcome.unloaded, 0) << "the run stopped as soon as it could";
+            EXPECT_EQ(steps.ended, endedBefore + 1);
+        } else {
+            EXPECT_EQ(steps.ended, endedBefore) << "no run began";
+            EXPECT_FALSE(QDir(out()).exists(u"Ромашка"_s)) << "nothing was unloaded";
+        }
+        EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
+    }
+}
+
+// Once the program is ending, no start begins any more, and nothing is asked.
+TEST_F(StartSequenceTest, NoStartBeginsOnceTheProgramIsEnding)
+{
+    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    StepObserver steps;
+    run::StartSequence start(services, steps);
+    start.run().requestEnd();
+    ui.boxes.clear();
+    const auto result =
+        start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
+                    signedIn.organisations);
+    EXPECT_TRUE(result.stoppedBeforeRun());
+    EXPECT_EQ(steps.ended, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(QDir(out()).exists(u"Ромашка"_s));
+}
+
 } // namespace

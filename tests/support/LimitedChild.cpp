@@ -1,5 +1,7 @@
 #include "LimitedChild.h"
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -61,6 +63,15 @@ ChildOutcome runLimited(const QString& program, const QStringList& arguments, co
     process.setChildProcessModifier([limits] {
         applyLimit(RLIMIT_AS, limits.addressSpaceBytes);
         applyLimit(RLIMIT_STACK, limits.stackBytes);
+        if (limits.ignoredSignal != 0)
+            ::signal(limits.ignoredSignal, SIG_IGN);
+        if (limits.waitingSignal != 0) {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, limits.waitingSignal);
+            ::sigprocmask(SIG_BLOCK, &held, nullptr);
+            ::raise(limits.waitingSignal);
+        }
     });
     ChildOutcome outcome;
     QElapsedTimer clock;

@@ -14,6 +14,12 @@ struct ProcessLimits
 {
     qint64 addressSpaceBytes = 0; // RLIMIT_AS, what `ulimit -v` sets
     qint64 stackBytes = 0;        // RLIMIT_STACK, also the stack every new thread reserves
+    // A signal sent to the child before its program starts, held blocked so that it waits there:
+    // it arrives at the program's first instant, as soon as the program lets it through.
+    int waitingSignal = 0;
+    // A signal that the child's starter set to be ignored, as a shell does for a job started
+    // with "&".
+    int ignoredSignal = 0;
 };
 
 // How a child ended.

@@ -77,6 +77,19 @@ QString answerName(int answer)
     }
 }
 
+// The answer of a person who stops or declines: Cancel, No or Abort where the box has one, else
+// its only button.
+int decliningAnswer(int style)
+{
+    for (const int declining : {msgbox::vbCancel, msgbox::vbNo, msgbox::vbAbort}) {
+        for (int position = 0; position < msgbox::buttonCount(style); ++position) {
+            if (msgbox::buttonAnswer(style, position) == declining)
+                return declining;
+        }
+    }
+    return msgbox::buttonAnswer(style, 0);
+}
+
 } // namespace
 
 QtUiServices::QtUiServices(bool unattended, QWidget* parent)
@@ -100,8 +113,8 @@ void QtUiServices::writeUnattended(const QString& title, const QString& text, co
 
 int QtUiServices::msgBox(const QString& prompt, int style, const QString& title)
 {
-    if (m_unattended) {
-        const int answer = msgbox::defaultAnswer(style);
+    if (m_unattended || m_stopWaiting) {
+        const int answer = m_unattended ? msgbox::defaultAnswer(style) : decliningAnswer(style);
         writeUnattended(title, prompt, answerName(answer));
         return answer;
     }
@@ -110,7 +123,9 @@ int QtUiServices::msgBox(const QString& prompt, int style, const QString& title)
     for (int position = 0; position < count; ++position)
         box.addButton(standardButtonOf(msgbox::buttonAnswer(style, position)));
     box.setDefaultButton(standardButtonOf(msgbox::defaultAnswer(style)));
+    m_openBoxes.emplace_back(&box, style);
     const int clicked = box.exec();
+    std::erase_if(m_openBoxes, [&box](const auto& open) { return open.first == &box; });
     for (int position = 0; position < count; ++position) {
         const int answer = msgbox::buttonAnswer(style, position);
         if (clicked == standardButtonOf(answer))
@@ -124,11 +139,25 @@ int QtUiServices::msgBox(const QString& prompt, int style, const QString& title)
     return msgbox::defaultAnswer(style);
 }
 
+void QtUiServices::stopWaiting()
+{
+    m_stopWaiting = true;
+    // Innermost first, as a person would answer them; each box's own loop ends when the code
+    // that shows it gets control back.
+    const auto open = m_openBoxes;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (QAbstractButton* button = it->first->button(standardButtonOf(decliningAnswer(it->second))))
+            button->click();
+    }
+}
+
 QString QtUiServices::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    if (m_unattended) {
-        writeUnattended(title, prompt, defaultText);
-        return defaultText;
+    if (m_unattended || m_stopWaiting) {
+        // Declined once the program is ending, as Cancel declines.
+        const QString answer = m_unattended ? defaultText : QString();
+        writeUnattended(title, prompt, answer);
+        return answer;
     }
     bool accepted = false;
     const QString text = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultText, &accepted);
@@ -137,7 +166,7 @@ QString QtUiServices::inputBox(const QString& prompt, const QString& title, cons
 
 QString QtUiServices::browseForFolder(const QString& title, const QString& startFolder)
 {
-    if (m_unattended) {
+    if (m_unattended || m_stopWaiting) {
         writeUnattended(title, startFolder, QString());
         return {};
     }

@@ -2,15 +2,19 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "core/UiServices.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace core {
 
 // UiServices on Qt's widgets. Unattended, no box is shown: its title and text go to standard
-// error and to the sink that the run sets (the run log), and the default answer is taken.
+// error and to the sink that the run sets (the run log), and the default answer is taken. Once
+// the program is ending, the boxes open are answered as a person who stops or declines would, and
+// later ones are not shown: they are written out as unattended, with that answer.
 class QtUiServices final : public UiServices
 {
 public:
@@ -27,6 +31,7 @@ public:
     MousePointer mousePointer() const override { return m_pointer; }
     void setMousePointer(MousePointer pointer) override;
     void processEvents() override;
+    void stopWaiting() override;
     std::unique_ptr<platform::family::ErrorDialog> createErrorDialog() override;
     std::unique_ptr<platform::family::SplashWindow> createSplashWindow() override;
 
@@ -34,7 +39,10 @@ private:
     void writeUnattended(const QString& title, const QString& text, const QString& answer) const;
 
     bool m_unattended = false;
+    bool m_stopWaiting = false;
     QWidget* m_parent = nullptr;
+    // The message boxes on screen, innermost last, with their styles.
+    std::vector<std::pair<QMessageBox*, int>> m_openBoxes;
     MousePointer m_pointer = MousePointer::Default;
     std::function<void(const QString&)> m_sink;
 };
