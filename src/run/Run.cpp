@@ -29,7 +29,6 @@
 #include "run/FailureWatch.h"
 #include "run/Protocols.h"
 #include "run/RunObserver.h"
-#include "run/UnloadFolderLock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -244,18 +243,6 @@ void Run::checkStart(const RunRequest& request) const
     // The start sequence checks the period; a run is never asked for one without its days.
     if (!request.from.isValid() || !request.to.isValid())
         throw core::Error(kRunRefused, u"Период выгрузки не задан."_s);
-}
-
-RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations)
-{
-    try {
-        checkStart(request);
-        // A second run into the same folder would mix its files, protocols and log with this one's.
-        const UnloadFolderLock folderLock(request.unloadFolder);
-        return go(request, organisations);
-    } catch (...) {
-        core::PropagateError(kModule, u"execute");
-    }
 }
 
 RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations, const UnloadFolderLock&)

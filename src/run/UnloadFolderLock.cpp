@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "base/Error.h"
 #include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
@@ -32,7 +31,7 @@ bool sameFile(int descriptor, const QByteArray& name)
 
 } // namespace
 
-UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
+UnloadFolderLock::UnloadFolderLock(const QString& folder)
 {
     if (folder.isEmpty())
         return;
@@ -60,11 +59,7 @@ UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
         }
         ::close(descriptor);
     }
-    if (whenHeld == WhenHeld::Tell) {
-        m_refused = true;
-        return;
-    }
-    throw core::Error(kRefusedNumber, refusalText(folder));
+    m_refused = true;
 }
 
 UnloadFolderLock::~UnloadFolderLock()

@@ -11,25 +11,17 @@ class UnloadFolderLock final
 {
 public:
     static constexpr char16_t kFileName[] = u".N7_Fetchling.lock";
-    static constexpr int kRefusedNumber = 5;
 
-    // What a lock that another run holds does: raise core::Error with refusalText, or only tell
-    // it by isRefused, for a start that refuses with a message of its own.
-    enum class WhenHeld
-    {
-        Raise,
-        Tell
-    };
-
-    // Takes the lock, making the folder first when it is missing. A folder that takes no file is
-    // not locked: no run can write into it, and this run tells its own failures.
-    explicit UnloadFolderLock(const QString& folder, WhenHeld whenHeld = WhenHeld::Raise);
+    // Takes the lock, making the folder first when it is missing; a lock that another run holds
+    // is told by isRefused, for the start to refuse with refusalText. A folder that takes no file
+    // is not locked: no run can write into it, and this run tells its own failures.
+    explicit UnloadFolderLock(const QString& folder);
     ~UnloadFolderLock();
     UnloadFolderLock(const UnloadFolderLock&) = delete;
     UnloadFolderLock& operator=(const UnloadFolderLock&) = delete;
 
     bool isHeld() const { return m_descriptor >= 0; }
-    // Another run holds the folder (only with WhenHeld::Tell).
+    // Another run holds the folder.
     bool isRefused() const { return m_refused; }
 
     static QString refusalText(const QString& folder);

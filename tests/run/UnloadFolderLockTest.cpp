@@ -10,21 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Error.h"
 #include "run/UnloadFolderLock.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a start into the folder would refuse with, as the start tells it; empty when it may go.
 QString refusalOf(const QString& folder)
 {
-    try {
-        const run::UnloadFolderLock lock(folder);
-        return {};
-    } catch (const core::Error& e) {
-        return e.description();
-    }
+    const run::UnloadFolderLock lock(folder);
+    return lock.isRefused() ? run::UnloadFolderLock::refusalText(folder) : QString();
 }
 
 TEST(UnloadFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGoAndNothingStaysBehind)
