@@ -20,7 +20,7 @@
 #include "diadoc/AsyncTasks.h"
 #include "diadoc/RecordList.h"
 #include "dialogs/UnboundBookmark.h"
-#include "run/RunObserver.h"
+#include "run/QueueCounts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -247,27 +247,14 @@ void QueueViews::showDocsCaptions(const run::DocCounts& counts)
 
 void QueueViews::showBoundTasksCaptions()
 {
-    if (m_tasks == nullptr)
-        return;
-    run::TaskCounts counts;
-    counts.waiting = m_tasks->Count(1);
-    counts.retrying = m_tasks->Count(2);
-    counts.executing = m_tasks->Count(3);
-    counts.executed = m_tasks->Count(4);
-    showTasksCaptions(counts);
+    if (m_tasks != nullptr)
+        showTasksCaptions(run::TaskCounts::of(*m_tasks));
 }
 
 void QueueViews::showBoundDocsCaptions()
 {
-    if (m_docs == nullptr)
-        return;
-    run::DocCounts counts;
-    counts.waiting = m_docs->Count(1);
-    counts.retrying = m_docs->Count(2);
-    counts.unloading = m_docs->Count(3);
-    counts.unloaded = m_docs->Count(4);
-    counts.ignored = m_docs->Count(5);
-    showDocsCaptions(counts);
+    if (m_docs != nullptr)
+        showDocsCaptions(run::DocCounts::of(*m_docs));
 }
 
 const diadoc::AsyncTskList* QueueViews::tasksList(const QString& tabKey) const

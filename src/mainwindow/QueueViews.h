@@ -75,7 +75,8 @@ public:
 
     // A queue was made or changed, its lists of the sizes given. Before the queues are bound (a new
     // run's empty queues) the tab captions show these sizes at once; while bound, the change only
-    // asks for a refresh, which counts the lists themselves. Lets no messages through.
+    // asks for a refresh, which reads the sizes anew as the run reads them: the given ones may be
+    // older than the rows that refresh shows. Lets no messages through.
     void tasksChanged(const run::TaskCounts& counts);
     void docsChanged(const run::DocCounts& counts);
     // Shows what waits for the pace once the pace has passed, as the timer would: the run calls it

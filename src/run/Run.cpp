@@ -71,24 +71,11 @@ public:
 
     void OnChangedTasks(diadoc::AsyncTasks& aTasks, bool&) override
     {
-        TaskCounts counts;
-        counts.waiting = aTasks.Count(1);
-        counts.retrying = aTasks.Count(2);
-        counts.executing = aTasks.Count(3);
-        counts.executed = aTasks.Count(4);
-        counts.empty = aTasks.Count(5);
-        counts.documents = aTasks.DocumentsCount();
-        m_run.m_observer.tasksChanged(counts);
+        m_run.m_observer.tasksChanged(TaskCounts::of(aTasks));
     }
     void OnChangedDocs(diadoc::AsyncContents& aDocs, bool&) override
     {
-        DocCounts counts;
-        counts.waiting = aDocs.Count(1);
-        counts.retrying = aDocs.Count(2);
-        counts.unloading = aDocs.Count(3);
-        counts.unloaded = aDocs.Count(4);
-        counts.ignored = aDocs.Count(5);
-        m_run.m_observer.docsChanged(counts);
+        m_run.m_observer.docsChanged(DocCounts::of(aDocs));
     }
     void OnWait(bool&) override { m_run.m_observer.waiting(); }
     void OnBadUnloadDoc(int& count, bool&) override
@@ -279,19 +266,6 @@ void Run::checkStart(const RunRequest& request) const
     // The start sequence checks the period; a run is never asked for one without its days.
     if (!request.from.isValid() || !request.to.isValid())
         throw core::Error(kRunRefused, u"Период выгрузки не задан."_s);
-}
-
-RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations)
-{
-    try {
-        const StartScope start(*this);
-        checkStart(request);
-        // A second run into the same folder would mix its files, protocols and log with this one's.
-        const UnloadFolderLock folderLock(request.unloadFolder);
-        return go(request, organisations, folderLock.folder());
-    } catch (...) {
-        core::PropagateError(kModule, u"execute");
-    }
 }
 
 RunOutcome Run::execute(const RunRequest& request, const Organisations& organisations,

@@ -84,14 +84,12 @@ public:
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    // Runs to the end. Raises core::Error while another run goes on or is being released (also
-    // from inside the run's own events), after a run that ran out of memory (until the program is
-    // restarted), and for every failure of the run itself but one: an allocation that fails
-    // anywhere inside the run stops it as a memory failure that a queue reports does, and the run
-    // still writes its protocols and tells how it ended.
-    RunOutcome execute(const RunRequest& request, const Organisations& organisations);
-    // The same for a start that holds the unload folder's lock already, taken as its last check:
-    // the run does not take it again.
+    // Runs to the end, in an unload folder whose lock the start holds (taken as its last check).
+    // Raises core::Error while another run goes on or is being released (also from inside the
+    // run's own events), after a run that ran out of memory (until the program is restarted), and
+    // for every failure of the run itself but one: an allocation that fails anywhere inside the
+    // run stops it as a memory failure that a queue reports does, and the run still writes its
+    // protocols and tells how it ended.
     RunOutcome execute(const RunRequest& request, const Organisations& organisations,
                        const UnloadFolderLock& folderLock);
 

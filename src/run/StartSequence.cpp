@@ -84,7 +84,7 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
         if (result.refusal.isEmpty()) {
             // The last check, held to the run's end however it ends: a start into the folder
             // meanwhile, from another window or process, is refused as any other check refuses.
-            const UnloadFolderLock folderLock(std::move(held), UnloadFolderLock::WhenHeld::Tell);
+            const UnloadFolderLock folderLock(std::move(held));
             if (!folderLock.isRefused()) {
                 const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
                 result.ran = true;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "base/Error.h"
 #include "base/LocalPath.h"
 #include "core/BeneathFolder.h"
 
@@ -33,23 +32,23 @@ bool sameFile(int descriptor, int folder, const QByteArray& name)
 
 } // namespace
 
-UnloadFolderLock::UnloadFolderLock(const QString& folder, WhenHeld whenHeld)
+UnloadFolderLock::UnloadFolderLock(const QString& folder)
 {
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
     m_folder = std::make_shared<const core::BeneathFolder>(folder);
-    take(whenHeld);
+    take();
 }
 
-UnloadFolderLock::UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder, WhenHeld whenHeld)
+UnloadFolderLock::UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder)
     : m_folder(std::move(folder))
 {
     if (m_folder)
-        take(whenHeld);
+        take();
 }
 
-void UnloadFolderLock::take(WhenHeld whenHeld)
+void UnloadFolderLock::take()
 {
     if (!m_folder->isOpen())
         return;
@@ -76,11 +75,7 @@ void UnloadFolderLock::take(WhenHeld whenHeld)
         }
         ::close(descriptor);
     }
-    if (whenHeld == WhenHeld::Tell) {
-        m_refused = true;
-        return;
-    }
-    throw core::Error(kRefusedNumber, refusalText(m_folder->folder()));
+    m_refused = true;
 }
 
 UnloadFolderLock::~UnloadFolderLock()

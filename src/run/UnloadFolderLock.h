@@ -18,29 +18,21 @@ class UnloadFolderLock final
 {
 public:
     static constexpr char16_t kFileName[] = u".N7_Fetchling.lock";
-    static constexpr int kRefusedNumber = 5;
 
-    // What a lock that another run holds does: raise core::Error with refusalText, or only tell
-    // it by isRefused, for a start that refuses with a message of its own.
-    enum class WhenHeld
-    {
-        Raise,
-        Tell
-    };
-
-    // Takes the lock, making the folder first when it is missing, and holds the folder open. A
-    // folder that takes no file is not locked: no run can write into it, and this run tells its
+    // Takes the lock, making the folder first when it is missing, and holds the folder open; a
+    // lock that another run holds is told by isRefused, for the start to refuse with refusalText.
+    // A folder that takes no file is not locked: no run can write into it, and this run tells its
     // own failures.
-    explicit UnloadFolderLock(const QString& folder, WhenHeld whenHeld = WhenHeld::Raise);
+    explicit UnloadFolderLock(const QString& folder);
     // The same in a folder that the start's check holds open already: the lock is taken in that
     // very folder, whatever its name leads to meanwhile.
-    UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder, WhenHeld whenHeld);
+    explicit UnloadFolderLock(std::shared_ptr<const core::BeneathFolder> folder);
     ~UnloadFolderLock();
     UnloadFolderLock(const UnloadFolderLock&) = delete;
     UnloadFolderLock& operator=(const UnloadFolderLock&) = delete;
 
     bool isHeld() const { return m_descriptor >= 0; }
-    // Another run holds the folder (only with WhenHeld::Tell).
+    // Another run holds the folder.
     bool isRefused() const { return m_refused; }
 
     static QString refusalText(const QString& folder);
@@ -49,7 +41,7 @@ public:
     const std::shared_ptr<const core::BeneathFolder>& folder() const { return m_folder; }
 
 private:
-    void take(WhenHeld whenHeld);
+    void take();
 
     std::shared_ptr<const core::BeneathFolder> m_folder;
     // The lock file's name as the system takes it, made while the lock is taken: the destructor

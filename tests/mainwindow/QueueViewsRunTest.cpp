@@ -25,6 +25,7 @@
 #include "run/RunObserver.h"
 #include "run/Services.h"
 #include "run/SignIn.h"
+#include "support/HeldFolderRun.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestRegistry.h"
 #include "support/VirtualClock.h"
@@ -154,7 +155,7 @@ TEST_F(QueueViewsRunTest, AFailuresListIsShownBeforeItsBoxAndTheGridsFollowEachR
 
     // A first run to its end: the grid of the unloaded documents shows them all, in order.
     selectTab(*c.theTabsDocs, u"UnloadedList"_s);
-    const auto first = runner.execute(request(), signedIn.organisations);
+    const auto first = testsupport::executeHoldingFolder(runner, request(), signedIn.organisations);
     ASSERT_FALSE(first.stopped);
     QAbstractItemModel& docs = *c.theGridDocs->model();
     ASSERT_EQ(docs.rowCount(), first.unloaded);
@@ -172,7 +173,7 @@ TEST_F(QueueViewsRunTest, AFailuresListIsShownBeforeItsBoxAndTheGridsFollowEachR
     factory.service(options.Get_DiadocServerURL())->addFault(rule);
     selectTab(*c.theTabsDocs, u"SecondaryQueue"_s);
     const std::size_t boxesBefore = ui.boxes.size();
-    const auto second = runner.execute(request(), signedIn.organisations);
+    const auto second = testsupport::executeHoldingFolder(runner, request(), signedIn.organisations);
     EXPECT_TRUE(second.stopped);
     EXPECT_EQ(second.stopReason, u"Ошибка записи в файл"_s);
     ASSERT_FALSE(observer.rowsAtFailure.empty());

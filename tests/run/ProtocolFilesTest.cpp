@@ -9,6 +9,7 @@
 #include "run/Run.h"
 #include "run/RunObserver.h"
 #include "run/SignIn.h"
+#include "support/HeldFolderRun.h"
 
 using namespace Qt::StringLiterals;
 using namespace core::msgbox;
@@ -47,7 +48,7 @@ protected:
         request.to = QDate(2024, 12, 31);
         request.nodes = signedIn.organisations.nodes;
         QDir().mkpath(out());
-        return runner.execute(request, signedIn.organisations);
+        return testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     }
 
     // The name the workbook takes: the HTML page's, written just before it, with its extension.

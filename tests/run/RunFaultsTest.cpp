@@ -9,6 +9,7 @@
 #include "run/Protocols.h"
 #include "run/Run.h"
 #include "run/SignIn.h"
+#include "support/HeldFolderRun.h"
 
 using namespace Qt::StringLiterals;
 using platform::diadoc::FaultRule;
@@ -75,7 +76,8 @@ TEST_F(RunFaultsTest, AFullDiskOfTheServicesWriteStopsTheRunWithTheDiskFullMessa
         });
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
         QDir().mkpath(out());
-        const auto outcome = runner.execute(wholeYear(signedIn, out()), signedIn.organisations);
+        const auto outcome =
+            testsupport::executeHoldingFolder(runner, wholeYear(signedIn, out()), signedIn.organisations);
 
         EXPECT_EQ(outcome.stopped, c.stops);
         EXPECT_FALSE(probed.isEmpty());

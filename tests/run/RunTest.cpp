@@ -14,7 +14,7 @@
 #include "run/PumpingClock.h"
 #include "run/Run.h"
 #include "run/RunObserver.h"
-#include "run/UnloadFolderLock.h"
+#include "support/HeldFolderRun.h"
 #include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
@@ -102,13 +102,15 @@ TEST_F(RunTest, ARunRefusesToStartFromItsOwnEventsAndTheStopEndsItBeforeTheNextN
     acting.onStart = [&](engine::Fetchling&) {
         EXPECT_TRUE(runner.isBusy());
         try {
-            runner.execute(request, signedIn.organisations);
+            // Into a free folder, so that nothing but the run itself stands in the way.
+            testsupport::executeHoldingFolder(runner, requestFor(signedIn, dir.filePath(u"other/"_s)),
+                                              signedIn.organisations);
         } catch (const core::Error& e) {
             refusal = e.description();
         }
     };
     acting.onList = [&] { runner.requestStop(); };
-    const auto outcome = runner.execute(request, signedIn.organisations);
+    const auto outcome = testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
 
     EXPECT_TRUE(refusal.contains(u"Выгрузка документов уже идёт."_s)) << refusal.toStdString();
     EXPECT_FALSE(runner.isBusy());
@@ -124,7 +126,7 @@ TEST_F(RunTest, ARunRefusesToStartFromItsOwnEventsAndTheStopEndsItBeforeTheNextN
     // A second run of the same object replaces the engine and its watch, and is not stopped.
     acting.onStart = {};
     acting.onList = {};
-    const auto second = runner.execute(request, signedIn.organisations);
+    const auto second = testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     EXPECT_FALSE(second.stopped);
     EXPECT_EQ(second.left, 0);
     EXPECT_GT(second.unloaded, 100);
@@ -155,8 +157,8 @@ TEST_F(RunTest, TheQueuesAWindowShowsAreLetGoWhileTheyStillStandBeforeTheNextRun
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     const run::RunRequest request = requestFor(signedIn, out());
     QDir().mkpath(out());
-    const auto first = runner.execute(request, signedIn.organisations);
-    runner.execute(request, signedIn.organisations);
+    const auto first = testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
+    testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     const QString documents = QString::number(first.unloaded + first.ignored);
     EXPECT_EQ(binding.calls, (QStringList{u"started"_s, u"releasing "_s + documents, u"started"_s}));
     ASSERT_EQ(binding.engines.size(), 3u);
@@ -173,7 +175,7 @@ TEST_F(RunTest, TheRunsSummaryKeepsTheChoicesItStartedWith)
     request.flags.withRevoked = true;
     QDir().mkpath(out());
     options.Set_Revoked(0);
-    runner.execute(request, signedIn.organisations);
+    testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     const auto rows = runner.summaryRows(u"html"_s);
     bool revoked = false;
     for (const auto& row : rows)
@@ -235,7 +237,7 @@ TEST_F(RunEndAndProtocolsTest, ARunStoppedBeforeItsFirstNodeWritesItsProtocolsIn
     watching.onStart = [&] { runner.requestStop(); };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(runner.engine()->Path(), QString()) << "no node was handed over";
     ASSERT_EQ(outcome.protocols.size(), 3);
@@ -255,13 +257,13 @@ TEST_F(RunEndAndProtocolsTest, TheStopReasonOfOneRunDoesNotFollowTheNext)
     run::Run runner(services, quiet);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto first = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto first = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     EXPECT_TRUE(first.stopped);
     EXPECT_EQ(first.stopReason, rule.text);
     EXPECT_FALSE(runner.refusesNewRuns()) << "only bad allocation refuses new runs";
 
     service()->clearFaults();
-    const auto second = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto second = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     EXPECT_FALSE(second.stopped);
     EXPECT_TRUE(second.stopReason.isEmpty());
     EXPECT_TRUE(runner.stopReason().isEmpty());
@@ -279,7 +281,7 @@ TEST_F(RunEndAndProtocolsTest, TheSummaryTellsTimesAsTheStatusBarAndTheCallersPr
     run::RunRequest request = requestFor(signedIn, out());
     request.programCaption = u"+Log/ Ларимо-9: Фетчлинг. Версия 1.2.3"_s;
     QDir().mkpath(out());
-    runner.execute(request, signedIn.organisations);
+    testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     const auto rows = runner.summaryRows(u"html"_s);
     EXPECT_EQ(rowValue(rows, u"Программа:"_s), request.programCaption);
     EXPECT_EQ(rowValue(rows, u"Выгрузка начата:"_s), u"10:30:00"_s);
@@ -299,7 +301,7 @@ TEST_F(RunEndAndProtocolsTest, TheProtocolStopLeavesTheWorkbookOutAndIsHandedToE
     };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     EXPECT_FALSE(outcome.stopped) << "the unloading itself ended";
     EXPECT_TRUE(runner.protocolStopRequested());
     for (const QString& file : outcome.protocols)
@@ -401,7 +403,7 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
 
     ASSERT_EQ(outcome.protocols.size(), 2);
     EXPECT_EQ(outcome.failedProtocols, QStringList{out() + workbook});
@@ -482,7 +484,8 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLo
                 QFile::remove(out() + u"filler"_s);
         };
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-        const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+        const auto outcome =
+            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
         if (!filled || workbook.isEmpty())
             return 10;
         if (outcome.failedProtocols != QStringList{workbook})
@@ -533,7 +536,8 @@ TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatF
                      && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
         };
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-        const auto outcome = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+        const auto outcome =
+            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
         if (!filled)
             return 10;
         if (outcome.failedProtocols.size() != 1 || !outcome.failedProtocols.at(0).endsWith(u".xlsx"_s)) {
@@ -563,7 +567,8 @@ TEST_F(RunEndAndProtocolsTest, TwoRunsInOneSecondKeepEachOthersProtocolsAndLogs)
         ProtocolObserver watching;
         run::Run runner(services, watching);
         watching.onStart = [&] { runner.requestStop(); };
-        outcomes.push_back(runner.execute(requestFor(signedIn, out()), signedIn.organisations));
+        outcomes.push_back(
+            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations));
         if (i == 0) {
             for (const QString& file : outcomes[0].protocols)
                 firstFiles[file] = contentOf(file);
@@ -589,34 +594,6 @@ TEST_F(RunEndAndProtocolsTest, TwoRunsInOneSecondKeepEachOthersProtocolsAndLogs)
     }
 }
 
-// While a run writes into a folder, another run into the same folder is refused at once, also from
-// another Run (another window, another process); once the first is over the folder is free again.
-TEST_F(RunEndAndProtocolsTest, ASecondRunIntoTheSameFolderIsRefusedWhileTheFirstGoesOn)
-{
-    const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-    QDir().mkpath(out());
-    run::RunObserver quiet;
-    run::Run second(services, quiet);
-    ProtocolObserver watching;
-    run::Run first(services, watching);
-    QString refusal;
-    watching.onStart = [&] {
-        try {
-            second.execute(requestFor(signedIn, out()), signedIn.organisations);
-        } catch (const core::Error& e) {
-            refusal = e.description();
-        }
-        first.requestStop();
-    };
-    first.execute(requestFor(signedIn, out()), signedIn.organisations);
-    EXPECT_TRUE(refusal.contains(run::UnloadFolderLock::refusalText(out()))) << refusal.toStdString();
-    EXPECT_EQ(second.engine(), nullptr) << "the refused run made nothing";
-
-    const auto later = second.execute(requestFor(signedIn, out()), signedIn.organisations);
-    EXPECT_FALSE(later.stopped);
-    EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
-}
-
 // Kept as it always was: the count of moved-aside folders is not reset when a run starts.
 TEST_F(RunEndAndProtocolsTest, TheFolderRemovalCountCarriesOverToTheNextRunsSummary)
 {
@@ -632,13 +609,13 @@ TEST_F(RunEndAndProtocolsTest, TheFolderRemovalCountCarriesOverToTheNextRunsSumm
     run::Run runner(services, quiet);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto first = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto first = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     ASSERT_GT(first.folderRemovals, 0) << "the fault moves folders aside";
     const QString caption = u"Справочно: Счетчик удалений папок:"_s;
     EXPECT_EQ(rowValue(runner.summaryRows(u"html"_s), caption), QString::number(first.folderRemovals));
 
     service()->clearFaults();
-    const auto second = runner.execute(requestFor(signedIn, out()), signedIn.organisations);
+    const auto second = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
     EXPECT_EQ(second.folderRemovals, 0);
     EXPECT_EQ(rowValue(runner.summaryRows(u"html"_s), caption), QString::number(first.folderRemovals));
 }

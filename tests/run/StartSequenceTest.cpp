@@ -189,11 +189,13 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
     EXPECT_FALSE(during.ran);
     EXPECT_EQ(during.exitCode, run::StartSequence::kExitRefused);
     EXPECT_EQ(during.refusal, refusal);
+    EXPECT_EQ(second.run().engine(), nullptr) << "the refused start made no run";
     EXPECT_TRUE(ui.errorDialogCalls.empty());
     EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
 
     const auto after = second.start(choices(), signedIn.organisations);
     EXPECT_TRUE(after.ran) << after.refusal.toStdString();
+    EXPECT_FALSE(second.run().lastOutcome().stopped);
 }
 
 // A period refused over a stored date that was no date names that stored text and the day that

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Error.h"
 #include "run/UnloadFolderLock.h"
 #include "support/ChildProcess.h"
 #include "support/LimitedChild.h"
@@ -20,14 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a start into the folder would refuse with, as the start tells it; empty when it may go.
 QString refusalOf(const QString& folder)
 {
-    try {
-        const run::UnloadFolderLock lock(folder);
-        return {};
-    } catch (const core::Error& e) {
-        return e.description();
-    }
+    const run::UnloadFolderLock lock(folder);
+    return lock.isRefused() ? run::UnloadFolderLock::refusalText(folder) : QString();
 }
 
 TEST(UnloadFolderLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGoAndNothingStaysBehind)
