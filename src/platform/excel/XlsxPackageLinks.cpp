@@ -270,8 +270,8 @@ void addSource(zip_t* archive, const QString& name, zip_source_t* source, const 
 
 void addFile(zip_t* archive, const QString& name, const QString& fileName, time_t mtime, zip_uint32_t level = 0)
 {
-    addSource(archive, name, zip_source_file(archive, core::LocalPath::encoded(fileName).constData(), 0, -1), fileName, mtime,
-              level);
+    addSource(archive, name, zip_source_file(archive, core::LocalPath::encoded(fileName).constData(), 0, -1), fileName,
+              mtime, level);
 }
 
 QByteArray entryBytes(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const QString& name)

@@ -34,8 +34,8 @@
 #include "XlsxPivotParts.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
-#include "base/LocalPath.h"
 #include "base/LinkAddress.h"
+#include "base/LocalPath.h"
 #include "base/PrintableText.h"
 #include "base/SystemErrorText.h"
 
