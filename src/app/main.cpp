@@ -14,6 +14,7 @@
 #include "DemoSettings.h"
 #include "GuardedStart.h"
 #include "LocalTimeZone.h"
+#include "OpenFilesLimit.h"
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
 #include "StandardTexts.h"
@@ -137,6 +138,7 @@ int main(int argc, char* argv[])
     // First of all: a stop asked from the first instant is kept.
     app::StopSignals stopSignals;
     app::LocalTimeZone::pin();
+    app::OpenFilesLimit::raise();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
