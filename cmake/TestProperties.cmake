@@ -1,9 +1,25 @@
 # The properties every test runs with, and the discovery of the tests inside a GoogleTest binary.
 
+# The fonts' configuration of every test: the system's, with a cache folder of the build's own
+# taking the place of the system's for writing. A program that fontconfig serves while memory runs
+# out (the tests under address-space limits) may find no font and write that finding as the
+# folder's cache; as root, into the system's cache, where every later program then finds no
+# font. The system's caches are still read.
+set(FETCHLING_TEST_FONTCONFIG "${PROJECT_BINARY_DIR}/fontconfig/fonts.conf")
+file(WRITE "${FETCHLING_TEST_FONTCONFIG}" "<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+  <cachedir>${PROJECT_BINARY_DIR}/fontconfig/cache</cachedir>
+  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>
+</fontconfig>
+")
+
 # The environment of every test: offscreen windows, and a settings store that no test finds by
-# chance (a test that needs one makes its own), so that no run ever reads or writes the user's.
+# chance (a test that needs one makes its own), so that no run ever reads or writes the user's;
+# and the fonts as above.
 function(fetchling_test_environment out)
-    set(${out} "QT_QPA_PLATFORM=offscreen;N7_REGISTRY_DIR=${CMAKE_CURRENT_BINARY_DIR}/no-registry-here"
+    set(${out}
+        "QT_QPA_PLATFORM=offscreen;N7_REGISTRY_DIR=${CMAKE_CURRENT_BINARY_DIR}/no-registry-here;FONTCONFIG_FILE=${FETCHLING_TEST_FONTCONFIG}"
         PARENT_SCOPE)
 endfunction()
 

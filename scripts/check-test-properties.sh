@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks, from ctest's own account of the tests of a build, that the properties meant for them
-# reach them: every test has its settings store (N7_REGISTRY_DIR), every test that starts
+# reach them: every test has its settings store (N7_REGISTRY_DIR) and the fonts' configuration
+# that keeps the system's font cache out of its reach (FONTCONFIG_FILE), every test that starts
 # LibreOffice is labelled "slow" and takes the lock "libreoffice", and the kill-and-restart runs
 # are labelled "slow". So `ctest -LE slow` leaves out exactly what it claims to.
 #
@@ -30,6 +31,8 @@ for test in tests:
     environment = props.get("ENVIRONMENT", [])
     if not any(entry.startswith("N7_REGISTRY_DIR=") for entry in environment):
         faults.append(f"{name}: no N7_REGISTRY_DIR in its environment {environment}")
+    if not any(entry.startswith("FONTCONFIG_FILE=") for entry in environment):
+        faults.append(f"{name}: no FONTCONFIG_FILE in its environment {environment}")
     labels = props.get("LABELS", [])
     if "LibreOffice" in name:
         if "slow" not in labels:
