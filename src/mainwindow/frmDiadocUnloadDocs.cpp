@@ -289,6 +289,10 @@ void frmDiadocUnloadDocs::applyPlacement()
     resize(width(), utility.RegistryGetLong(key, u"Height"_s, kDesignHeight) / ty);
     if (fAutoStart) {
         setWindowState(Qt::WindowMinimized);
+        // Off screen nobody can restore the minimised window, and its painting would take memory
+        // that the run needs: it is not painted at all, as a minimised window on a screen is not.
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            setUpdatesEnabled(false);
     } else {
         const int state = utility.RegistryGetLong(key, u"WindowState"_s, 0);
         setWindowState(state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -463,7 +467,13 @@ void frmDiadocUnloadDocs::theStartingTimer_Timer()
     else
         return;
     if (fAutoStart) {
-        theButtonExecute_Click();
+        // Nobody is there to close an unattended window: it closes after its run, whatever the
+        // run let escape.
+        try {
+            theButtonExecute_Click();
+        } catch (...) {
+            core::ReportError(ui(), kModule, u"theButtonExecute_Click");
+        }
         theButtonExit_Click();
     }
 }
@@ -549,6 +559,9 @@ void frmDiadocUnloadDocs::SetBusyMode(int mode)
             fBusyMode = mode;
             return;
         }
+        // The mode first: buttons that could not be updated (memory short) must not keep a run
+        // that is over counted as going on, which would refuse the window's close.
+        fBusyMode = mode;
         const bool idle = mode == 0;
         m_c.theButtonExecute->setText(idle        ? u"Начать выгрузку"_s
                                       : mode == 2 ? u"Остановить выгрузку"_s
@@ -562,7 +575,6 @@ void frmDiadocUnloadDocs::SetBusyMode(int mode)
         m_c.theDateTo->setEnabled(idle);
         m_c.theDateFrom->setEnabled(idle);
         m_c.theTreeViewPersons->setEnabled(idle);
-        fBusyMode = mode;
     } catch (...) {
         core::PropagateError(kModule, u"SetBusyMode");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,13 +45,19 @@ public:
     std::vector<bool> signIns;      // showDialog of every sign-in
     std::vector<QString> hookCalls; // "execute", "exit" (the window closed), "release"
     int unloadedInLastRun = -1;
+    std::function<void()> onExecute; // what the run does, if anything
 
     void DoAuthorizationEx(bool showDialog) override
     {
         signIns.push_back(showDialog);
         frmDiadocUnloadDocs::DoAuthorizationEx(showDialog);
     }
-    void theButtonExecute_Click() override { hookCalls.push_back(QStringLiteral("execute")); }
+    void theButtonExecute_Click() override
+    {
+        hookCalls.push_back(QStringLiteral("execute"));
+        if (onExecute)
+            onExecute();
+    }
     int lastRunUnloadedCount() const override { return unloadedInLastRun; }
     void releaseRun() override { hookCalls.push_back(QStringLiteral("release")); }
 };

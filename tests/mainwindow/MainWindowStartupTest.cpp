@@ -1,3 +1,6 @@
+#include <new>
+
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "core/mOther.h"
+#include "core/widgets/DProgressBar.h"
 #include "core/widgets/mN7GraphLight.h"
 #include "mainwindow/SSSplitter.h"
 #include "platform/family/VersionInfo.h"
@@ -254,6 +258,74 @@ TEST_F(MainWindowStartupTest, UnattendedStartMinimisesWhateverIsStoredAndPresses
     EXPECT_EQ(window->hookCalls.size(), 2U);
     EXPECT_TRUE(ui.boxes.empty());
 }
+
+// Nobody is there to close an unattended window: it closes after its run even when a failure
+// escaped the run, which is reported; a window left open would hold the scheduled program for ever.
+TEST_F(MainWindowStartupTest, UnattendedWindowClosesAfterARunThatAFailureEscaped)
+{
+    ui.errorDialogInstalled = true;
+    const auto window = load(u"/AUTOSTART"_s);
+    window->onExecute = [] { throw std::bad_alloc(); };
+    window->show();
+
+    QMetaObject::invokeMethod(window->controls().theStartingTimer, "timeout");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->hookCalls, (std::vector<QString>{u"execute"_s, u"release"_s}));
+    ASSERT_EQ(ui.errorDialogCalls.size(), 1U);
+    EXPECT_TRUE(ui.errorDialogCalls[0].description.contains(u"bad allocation"_s))
+        << ui.errorDialogCalls[0].description.toStdString();
+}
+
+// Counts the widgets painted.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct PaintingCase
+{
+    QString commandLine;
+    bool painted;
+};
+
+void PrintTo(const PaintingCase& paintingCase, std::ostream* out)
+{
+    *out << '"' << paintingCase.commandLine.toStdString() << '"';
+}
+
+class MainWindowPaintingTest : public MainWindowFixture, public testing::WithParamInterface<PaintingCase>
+{
+};
+
+// Off screen nobody can see the minimised unattended window: nothing of it is painted, and its
+// painting takes no memory from the run. The window of a person is painted off screen as on one.
+TEST_P(MainWindowPaintingTest, OnlyAWindowThatSomeoneCanSeeIsPaintedOffScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), u"offscreen"_s);
+    const auto window = load(GetParam().commandLine);
+    PaintCounter counter;
+    QApplication::instance()->installEventFilter(&counter);
+    window->show();
+    window->controls().theProgressBar->setValue(50);
+    window->SetBusyMode(2);
+    QApplication::processEvents();
+    window->SetBusyMode(0);
+    QApplication::processEvents();
+    QApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.paints > 0, GetParam().painted) << counter.paints << " paint events";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, MainWindowPaintingTest,
+                         testing::Values(PaintingCase{QString(), true}, PaintingCase{u"/AUTOSTART"_s, false}));
 
 struct PrerequisiteCase
 {

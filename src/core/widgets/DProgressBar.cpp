@@ -1,6 +1,7 @@
 #include "DProgressBar.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -182,14 +183,20 @@ void DProgressBar::DrawBar()
     const int tppY = TwipsPerPixelY();
     const QPalette& colors = palette();
     const QColor back = colorFromOle(m_backColor, colors);
+    if (!m_faceFontReady || m_faceFontOf != m_font)
+        prepareFaceFont();
 
-    m_face = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    m_face.fill(back);
-    ++m_faceDrawCount;
-
-    QPainter painter(&m_face);
-    painter.setFont(m_font);
-    const QFontMetrics metrics(m_font, &m_face);
+    // Short of memory the image or its painter cannot be had: the last face stays, and the next
+    // change draws again.
+    QImage face(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    if (face.isNull())
+        return;
+    face.fill(back);
+    QPainter painter(&face);
+    if (!painter.isActive())
+        return;
+    painter.setFont(m_faceFont);
+    const QFontMetrics metrics(m_faceFont);
 
     ProgressBarLayoutInput in;
     in.scaleWidth = static_cast<double>(width()) * tppX;
@@ -226,13 +233,42 @@ void DProgressBar::DrawBar()
         drawPart(bc, end, colorFromOle(m_barColor, colors), colorFromOle(m_textOverBarColor, colors));
     if (layout.barEnd < layout.right)
         drawPart(end, right, back, colorFromOle(m_textOverBackColor, colors));
+    painter.end();
+    m_face = std::move(face);
+    ++m_faceDrawCount;
+}
+
+void DProgressBar::prepareFaceFont()
+{
+    // Fonts and their letters are loaded when text is first measured or drawn. Loaded in the
+    // middle of a run that has used the memory up, the font libraries fail without a way back; so
+    // the font is made for the face and used for the letters the bar shows when it is set, and
+    // kept with everything it loaded.
+    static constexpr char16_t kLetters[] =
+        u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?%()-№";
+    const QString letters = QString::fromUtf16(kLetters);
+    const QImage probe(1, 1, QImage::Format_RGB32);
+    m_faceFont = QFont(m_font, &probe);
+    const QFontMetrics metrics(m_faceFont);
+    QImage sheet(metrics.horizontalAdvance(letters) + 1, metrics.height() + 1, QImage::Format_RGB32);
+    if (!sheet.isNull()) {
+        QPainter painter(&sheet);
+        if (painter.isActive()) {
+            painter.setFont(m_faceFont);
+            painter.drawText(QPointF(0, metrics.ascent()), letters);
+        }
+    }
+    m_faceFontOf = m_font;
+    m_faceFontReady = true;
 }
 
 void DProgressBar::paintEvent(QPaintEvent* /*event*/)
 {
     // A repaint only shows the last drawn face: drawing happens when a property changes.
     QPainter painter(this);
-    painter.drawImage(0, 0, m_face);
+    if (painter.isActive())
+        painter.drawImage(0, 0, m_face);
 }
 
 void DProgressBar::resizeEvent(QResizeEvent* event)

@@ -51,7 +51,8 @@ public:
     void ReadProperties(const PropertyBag& bag);
     void WriteProperties(PropertyBag& bag) const;
 
-    // The last drawn face, as a repaint shows it; and how often it was drawn.
+    // The last drawn face, as a repaint shows it; and how often it was drawn. A face whose image
+    // could not be had (memory short) is not drawn: the bar shows nothing until the next change.
     const QImage& face() const { return m_face; }
     int faceDrawCount() const { return m_faceDrawCount; }
 
@@ -66,6 +67,7 @@ private:
     void resumeRefresh();
     void RefreshBar();
     void DrawBar();
+    void prepareFaceFont();
 
     double m_min = 0;
     double m_max = 0;
@@ -82,6 +84,11 @@ private:
     quint32 m_backColor = 0;
     QImage m_face;
     int m_faceDrawCount = 0;
+    // m_font as the face's image takes it, with its fonts and letters loaded; and the m_font it
+    // was made from.
+    QFont m_faceFont;
+    QFont m_faceFontOf;
+    bool m_faceFontReady = false;
 };
 
 } // namespace core

@@ -1,7 +1,6 @@
 #include "SheetLinks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include <QDir>
@@ -20,10 +19,25 @@ namespace platform::excel {
 
 namespace {
 
-struct FreeDeleter
+// Whether libxlsxwriter would escape anything in an address that is already percent-encoded
+// (controls, blanks and non-ASCII are escapes by then): a character of its list, or a "%" that
+// starts no escape. Asked here rather than of the library, whose escaping allocates without a
+// check: short of memory it ended the process.
+bool needsLibraryEscape(const QString& target)
 {
-    void operator()(char* text) const { std::free(text); }
-};
+    static const QString escaped = u" \"<>[]^`{}"_s;
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const QChar c = target.at(i);
+        if (escaped.contains(c))
+            return true;
+        if (c == u'%' && (i + 2 >= target.size() || !isHex(target.at(i + 1)) || !isHex(target.at(i + 2))))
+            return true;
+    }
+    return false;
+}
 
 [[noreturn]] void raiseWriteFailure(const QFile& file)
 {
@@ -45,9 +59,7 @@ bool SheetLinks::takes(const QString& address)
     const QString target = core::LinkAddress::encoded(address);
     if (!web || target.size() > kMaxLength || target.contains(u'#'))
         return false;
-    const QByteArray utf8 = target.toUtf8();
-    const std::unique_ptr<char, FreeDeleter> escaped(lxw_escape_url_characters(utf8.constData(), LXW_FALSE));
-    return escaped && utf8 == escaped.get();
+    return !needsLibraryEscape(target);
 }
 
 SheetLinks::SheetLinks(const QString& folder, int sheet)

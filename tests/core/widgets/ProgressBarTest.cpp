@@ -1,4 +1,6 @@
+#include <atomic>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include "core/widgets/PropertyBag.h"
 #include "core/widgets/mN7GraphLight.h"
 #include "core/widgets/miGraphApi.h"
+#include "support/ChildProcess.h"
+#include "support/LimitedChild.h"
 
 using namespace Qt::StringLiterals;
 using core::DProgressBar;
@@ -330,6 +334,42 @@ TEST_F(ProgressBarControlTest, EveryOtherWriteRedrawsWithoutRangeCheck)
     control.repaint();
     EXPECT_EQ(control.grab().toImage(), first);
     EXPECT_EQ(control.faceDrawCount(), draws); // a plain repaint shows the kept face
+}
+
+// Short of memory the face's image cannot be had: the bar keeps the face it last drew, paints
+// nothing over a missing image, and draws again at the next change that memory allows. Run in a
+// copy of the test whose address space is capped a little above what it uses.
+TEST_F(ProgressBarControlTest, AFaceWhoseImageCannotBeHadKeepsTheLastFace)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "the address sanitizer reserves the address space that the limit caps";
+    control.setText(u"Идёт процесс..."_s);
+    control.setValue(40);
+    const std::optional<int> value = testsupport::inChildProcess([this] {
+        static std::atomic<int> painterWarnings = 0;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.startsWith(u"QPainter"_s))
+                ++painterWarnings;
+        });
+        const QImage before = control.face();
+        const int draws = control.faceDrawCount();
+        if (!testsupport::limitAddressSpace(8 << 20))
+            return 5;
+        control.resize(4000, 4000); // a face of 64 MB
+        control.setValue(60);
+        if (control.faceDrawCount() != draws || control.face() != before)
+            return 1;
+        if (painterWarnings > 0)
+            return 2;
+        control.resize(200, 20);
+        control.setValue(70);
+        if (control.faceDrawCount() != draws + 1 || control.face().size() != QSize(200, 20))
+            return 3;
+        return 0;
+    });
+    ASSERT_TRUE(value.has_value()) << "no child process";
+    EXPECT_EQ(*value, 0) << "1 the face was drawn anew or lost, 2 a painter over a missing image, 3 no draw "
+                         << "once memory allowed, 5 no limit, 128 and more the signal that ended it";
 }
 
 TEST_F(ProgressBarControlTest, AssignedFontIsCopiedNotKept)

@@ -1,0 +1,62 @@
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "UnattendedChild.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using testsupport::ChildOutcome;
+
+const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
+const QString kBadAllocation = u"bad allocation"_s;
+const QString kMemoryCause = QString::fromUtf16(apptest::kMemoryCause);
+
+class TightMemoryChildTest : public testing::TestWithParam<qint64>
+{
+};
+
+// An unattended run of the sample under an address space a little above what the toolkit needs to
+// start, where the sign-in, the run or its protocols run out of memory: the program ends by
+// itself, in time, with its own exit code and its own words (1 a start that failed, 2 the run's
+// memory stop, 0 a build that needs less). It used to paint a window nobody saw into images it
+// could not allocate, spin on it until killed, or die inside the painting, the font loading or
+// libxlsxwriter's escaping.
+TEST_P(TightMemoryChildTest, TheUnattendedRunEndsByItselfWithItsOwnExitCode)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const apptest::UnattendedChild child(dir.path(), kSample);
+    ASSERT_EQ(child.setupFailure(), "");
+
+    const ChildOutcome outcome = child.run({.addressSpaceBytes = GetParam() * 1024}, 60s);
+
+    ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << outcome.describe();
+    switch (outcome.exitCode) {
+    case 0:
+        break;
+    case 1:
+        EXPECT_TRUE(outcome.output.contains(kBadAllocation)) << outcome.describe();
+        break;
+    case 2:
+        EXPECT_TRUE(outcome.output.contains(kMemoryCause)) << outcome.describe();
+        break;
+    default:
+        ADD_FAILURE() << "not an exit code of a run short of memory: " << outcome.describe();
+    }
+}
+
+// In kilobytes, as `ulimit -v` takes them. A little below them the toolkit's own font loading may
+// end the program while it builds the window (see the README).
+INSTANTIATE_TEST_SUITE_P(Limits, TightMemoryChildTest,
+                         testing::Values(104000, 105000, 106000, 107000, 108000, 109000, 110000),
+                         [](const testing::TestParamInfo<qint64>& limit) {
+                             return "Kb" + std::to_string(limit.param);
+                         });
+
+} // namespace
