@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the program: a Release build of the program alone (no tests) with
-# Debian's hardening flags, and a .deb through CPack, whose dependencies dpkg-shlibdeps reads from
-# the libraries the program links.
+# Debian's hardening flags (scripts/hardening-flags.sh), and a .deb through CPack, whose
+# dependencies dpkg-shlibdeps reads from the libraries the program links.
 # Prints the package's path as its last line.
 #   BUILD_DIR  build folder (default: build-package)
 #   CXX        the compiler, as for any CMake build (read at the folder's first configure)
 #   JOBS       parallel compile jobs (default: one per processor)
+#   PACKAGE_EXISTING_BUILD  set to 1 to pack the program of BUILD_DIR as that tree was configured
+#              by `FETCHLING_HARDENED=1 scripts/test.sh` (the same flags), building nothing else
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-packages.sh" \
@@ -14,16 +16,20 @@ root=$(cd "$(dirname "$0")/.." && pwd)
     dpkg-dev file
 
 build=${BUILD_DIR:-build-package}
-# Debian's hardening flags, as its own package builds take them (bindnow among them, which only
-# "+all" adds), read in the checkout so that the paths they map are the sources'. The debugging
-# information of "-g" would only be stripped again: no debug symbols package is made. Their "-O2",
-# Debian's own level, stays the optimisation in place of the Release build's "-O3".
-flags() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-cxxflags=$(echo "$(flags CPPFLAGS) $(flags CXXFLAGS)" | sed -E 's/(^| )-g( |$)/ /g')
 started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DFETCHLING_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >&2
-cmake --build "$build" -- -j"${JOBS:-$(nproc)}" >&2
+if [ "${PACKAGE_EXISTING_BUILD:-0}" = 1 ]; then
+    # A tree that scripts/test.sh configured with FETCHLING_HARDENED=1 holds the same program.
+    grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" || {
+        echo "package.sh: $build is no hardened Release build (FETCHLING_HARDENED=1 scripts/test.sh makes one)" >&2
+        exit 1
+    }
+    cmake --build "$build" --target N7_Fetchling -- -j"${JOBS:-$(nproc)}" >&2
+else
+    # shellcheck source=scripts/hardening-flags.sh
+    source "$root/scripts/hardening-flags.sh"
+    cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DFETCHLING_BENCH=OFF "${hardened_cmake_args[@]}" >&2
+    cmake --build "$build" -- -j"${JOBS:-$(nproc)}" >&2
+fi
 echo "package.sh: built $build in $((SECONDS - started)) s" >&2
 
 started=$SECONDS

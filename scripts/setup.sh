@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
+    # dpkg-buildflags: Debian's hardening flags, for a build as the package holds the program.
+    dpkg-dev
     # The second compiler CI builds the tree with.
     clang
     qt6-base-dev qt6-qpa-plugins libgl-dev

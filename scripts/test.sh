@@ -3,6 +3,8 @@
 #   BUILD_DIR          build folder (default: build)
 #   FETCHLING_SANITIZE set to 1 for the AddressSanitizer + UndefinedBehaviorSanitizer build
 #   FETCHLING_BENCH    set to 1 to build the benchmarks as well (they are never run here)
+#   FETCHLING_HARDENED set to 1 for a Release build with Debian's hardening flags, the program as the
+#                      package holds it (scripts/package.sh packs it with PACKAGE_EXISTING_BUILD=1)
 #   CTEST_PARALLEL_LEVEL  tests run at once (default: one per processor)
 # Arguments go to ctest, e.g. `scripts/test.sh -LE slow` leaves out the tests labelled slow.
 set -euo pipefail
@@ -15,8 +17,13 @@ sanitize=OFF
 bench=OFF
 [ "${FETCHLING_BENCH:-0}" = 1 ] && bench=ON
 
+hardened_cmake_args=()
+# shellcheck source=scripts/hardening-flags.sh
+[ "${FETCHLING_HARDENED:-0}" = 1 ] && source "$root/scripts/hardening-flags.sh"
+
 started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench
+cmake -S "$root" -B "$build" -G Ninja -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench \
+    "${hardened_cmake_args[@]}"
 cmake --build "$build"
 echo "test.sh: configured and built $build in $((SECONDS - started)) s"
 
