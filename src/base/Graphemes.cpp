@@ -4,7 +4,16 @@
 
 namespace core {
 
-QString Graphemes::first(const QString& text, qsizetype count)
+namespace {
+
+enum class From
+{
+    Start,
+    End,
+};
+
+// The count characters of the text at one of its ends; all of it when it is shorter.
+QString taken(const QString& text, qsizetype count, From from)
 {
     if (count <= 0)
         return {};
@@ -12,32 +21,28 @@ QString Graphemes::first(const QString& text, qsizetype count)
     if (text.size() <= count)
         return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
+    if (from == From::End)
+        finder.toEnd();
+    qsizetype cut = from == From::Start ? 0 : text.size();
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype boundary = from == From::Start ? finder.toNextBoundary() : finder.toPreviousBoundary();
+        if (boundary < 0)
             break;
-        end = next;
+        cut = boundary;
     }
-    return text.left(end);
+    return from == From::Start ? text.left(cut) : text.mid(cut);
+}
+
+} // namespace
+
+QString Graphemes::first(const QString& text, qsizetype count)
+{
+    return taken(text, count, From::Start);
 }
 
 QString Graphemes::last(const QString& text, qsizetype count)
 {
-    if (count <= 0)
-        return {};
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toEnd();
-    qsizetype begin = text.size();
-    for (qsizetype taken = 0; taken < count; ++taken) {
-        const qsizetype previous = finder.toPreviousBoundary();
-        if (previous < 0)
-            break;
-        begin = previous;
-    }
-    return text.mid(begin);
+    return taken(text, count, From::End);
 }
 
 } // namespace core

@@ -271,10 +271,15 @@ void frmDiadocAutorization2::RefreshFormCaption()
     setWindowTitle(fModified ? fBaseCaption + u" *"_s : fBaseCaption);
 }
 
-int frmDiadocAutorization2::askToSave()
+bool frmDiadocAutorization2::closeCancelledBySaveQuestion()
 {
-    return core::mN7CommonCalc::QuestionMsgBox(m_ui, u"Данные были изменены.\r\n\r\nСохранить изменения?"_s,
-                                               fBaseCaption);
+    if (!fModified)
+        return false;
+    const int answer =
+        core::mN7CommonCalc::QuestionMsgBox(m_ui, u"Данные были изменены.\r\n\r\nСохранить изменения?"_s, fBaseCaption);
+    if (answer == core::msgbox::vbYes)
+        StorePersistent();
+    return answer == core::msgbox::vbCancel;
 }
 
 void frmDiadocAutorization2::theButtomAutorization_Click()
@@ -297,13 +302,8 @@ void frmDiadocAutorization2::theSave_Click()
 void frmDiadocAutorization2::theCancel_Click()
 {
     try {
-        if (fModified) {
-            const int answer = askToSave();
-            if (answer == core::msgbox::vbYes)
-                StorePersistent();
-            else if (answer == core::msgbox::vbCancel)
-                return;
-        }
+        if (closeCancelledBySaveQuestion())
+            return;
         fResult = false;
         done(QDialog::Rejected);
     } catch (...) {
@@ -317,13 +317,7 @@ void frmDiadocAutorization2::closeEvent(QCloseEvent* event)
 {
     bool cancel = false;
     try {
-        if (fModified) {
-            const int answer = askToSave();
-            if (answer == core::msgbox::vbYes)
-                StorePersistent();
-            else if (answer == core::msgbox::vbCancel)
-                cancel = true;
-        }
+        cancel = closeCancelledBySaveQuestion();
     } catch (...) {
         core::ReportError(m_ui, kModule, u"Form_QueryUnload");
         cancel = true;

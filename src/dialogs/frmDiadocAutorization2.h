@@ -53,7 +53,8 @@ private:
     void StorePersistent();
     bool SetModified(bool modified);
     void RefreshFormCaption();
-    int askToSave();
+    // Asks whether to save changed data and saves it on yes; true when the user cancelled the close.
+    bool closeCancelledBySaveQuestion();
     void storePlacement();
     void theButtomAutorization_Click();
     void theSave_Click();

@@ -30,6 +30,12 @@ bool startsLikeAFormula(const QString& text)
     return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
 }
 
+void showFailure(core::UiServices& ui, const QString& aFileName, const core::Error& error)
+{
+    core::mOther::iMsgBox(ui, ProtocolTexts::writeFailureText(aFileName, error), core::msgbox::vbCritical,
+                          QString::fromUtf16(core::kApplicationTitle));
+}
+
 } // namespace
 
 CsvProtocol::CsvProtocol(const ProtocolSource& source, ProtocolProgress& progress, core::UiServices& ui)
@@ -58,15 +64,11 @@ bool CsvProtocol::write(const QString& aFileName)
 
 bool CsvProtocol::write(QIODevice& device, const QString& aFileName)
 {
-    m_progress.OnBegin();
-    try {
+    const auto writeLines = [this](ProtocolOutput& out) {
         const DocRecordList& list = m_source.unloadedList;
         const int stepCount = static_cast<int>(list.size());
         int numberStep = 0;
         bool rCancel = false;
-
-        ProtocolOutput::open(device);
-        ProtocolOutput out(device, ProtocolOutput::Missing::QuestionMarks);
         for (const auto& doc : list) {
             out.write(line(*doc));
             ++numberStep;
@@ -74,16 +76,12 @@ bool CsvProtocol::write(QIODevice& device, const QString& aFileName)
             if (rCancel)
                 break;
         }
-        out.finish();
-        ProtocolOutput::complete(device);
-    } catch (...) {
-        const core::Error error = core::currentError();
-        ProtocolOutput::abandon(device);
-        showFailure(aFileName, error);
-        return false;
-    }
-    m_progress.OnEnd();
-    return true;
+    };
+    const auto failure =
+        ProtocolOutput::writeWhole(device, ProtocolOutput::Missing::QuestionMarks, m_progress, writeLines);
+    if (failure)
+        showFailure(m_ui, aFileName, *failure);
+    return !failure;
 }
 
 QString CsvProtocol::line(const diadoc::AsyncDocRecord& doc) const
@@ -112,12 +110,6 @@ QString CsvProtocol::line(const diadoc::AsyncDocRecord& doc) const
         text += writtenField(fields[i].first, fields[i].second);
     }
     return text + kCrLf;
-}
-
-void CsvProtocol::showFailure(const QString& aFileName, const core::Error& error) const
-{
-    core::mOther::iMsgBox(m_ui, ProtocolTexts::writeFailureText(aFileName, error), core::msgbox::vbCritical,
-                          QString::fromUtf16(core::kApplicationTitle));
 }
 
 } // namespace engine

@@ -7,7 +7,6 @@
 class QIODevice;
 
 namespace core {
-class Error;
 class UiServices;
 } // namespace core
 
@@ -44,7 +43,6 @@ public:
 
 private:
     QString line(const diadoc::AsyncDocRecord& doc) const;
-    void showFailure(const QString& aFileName, const core::Error& error) const;
 
     const ProtocolSource& m_source;
     ProtocolProgress& m_progress;

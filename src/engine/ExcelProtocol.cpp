@@ -116,6 +116,22 @@ int ExcelProtocol::nextRecordRow()
     return m_row;
 }
 
+template <class List, class WriteRow> bool ExcelProtocol::writeRecords(const List& list, const WriteRow& writeRow)
+{
+    m_row = 1;
+    for (const auto& record : list) {
+        const int row = nextRecordRow();
+        if (!record)
+            throw core::objectNotSet();
+        mark();
+        writeRow(row, *record);
+        ++m_numberStep;
+        if (step())
+            return false;
+    }
+    return true;
+}
+
 bool ExcelProtocol::writeSheets(platform::excel::Workbook& book, const SummaryRows& summary)
 {
     using DocSheet = ExcelProtocolDocuments::Sheet;
@@ -180,19 +196,13 @@ bool ExcelProtocol::writeSheets(platform::excel::Workbook& book, const SummaryRo
             continue;
         beginListSheet(book, sheet.position, ExcelProtocolDocuments::sheetName(sheet.kind),
                        documents.columns(sheet.kind));
-        m_row = 1;
-        for (const auto& record : sheet.list) {
-            const int row = nextRecordRow();
-            if (!record)
-                throw core::objectNotSet();
-            mark();
-            const bool withDepartments = documents.writeRow(*m_sheet, row, sheet.kind, *record);
+        const bool written = writeRecords(sheet.list, [&](int row, const diadoc::AsyncDocRecord& record) {
+            const bool withDepartments = documents.writeRow(*m_sheet, row, sheet.kind, record);
             if (sheet.kind == DocSheet::Unloaded && withDepartments)
                 m_departments = true;
-            ++m_numberStep;
-            if (step())
-                return false;
-        }
+        });
+        if (!written)
+            return false;
     }
 
     const ExcelProtocolRequests requests(s.persons);
@@ -201,17 +211,11 @@ bool ExcelProtocol::writeSheets(platform::excel::Workbook& book, const SummaryRo
             continue;
         beginListSheet(book, 0, ExcelProtocolRequests::sheetName(sheet.kind),
                        ExcelProtocolRequests::columns(sheet.kind));
-        m_row = 1;
-        for (const auto& record : sheet.list) {
-            const int row = nextRecordRow();
-            if (!record)
-                throw core::objectNotSet();
-            mark();
-            requests.writeRow(*m_sheet, row, sheet.kind, *record);
-            ++m_numberStep;
-            if (step())
-                return false;
-        }
+        const bool written = writeRecords(sheet.list, [&](int row, const diadoc::AsyncTskRecord& record) {
+            requests.writeRow(*m_sheet, row, sheet.kind, record);
+        });
+        if (!written)
+            return false;
     }
 
     if (!s.unloadedList.isEmpty()) {

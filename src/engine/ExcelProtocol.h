@@ -40,6 +40,9 @@ private:
                         const ExcelProtocolColumns& columns);
     // Formats the record row that follows the current row and makes it the current row.
     int nextRecordRow();
+    // Writes the records of a list onto the current sheet below its header row, each through
+    // writeRow(row, record); false when the receiver of the step event asked to stop.
+    template <class List, class WriteRow> bool writeRecords(const List& list, const WriteRow& writeRow);
     // Keeps the caller's line for the failure text. The builtin stands in for std::source_location,
     // which clang 14 cannot compile over the installed standard library.
     void mark(int line = __builtin_LINE()) { m_line = line; }

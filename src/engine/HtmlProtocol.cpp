@@ -122,9 +122,7 @@ bool HtmlProtocol::write(const QString& aFileName)
 
 bool HtmlProtocol::write(QIODevice& device, const QString& aFileName)
 {
-    m_progress.OnBegin();
-    m_line = 2;
-    try {
+    const auto writeWholePage = [this](ProtocolOutput& out) {
         const DocRecordList* lists[] = {&m_source.unloadedList, &m_source.ignoredList, &m_source.docsMainQueue,
                                         &m_source.docsSecondaryQueue, &m_source.unloadingList};
         m_stepCount = 2;
@@ -132,26 +130,19 @@ bool HtmlProtocol::write(QIODevice& device, const QString& aFileName)
             m_stepCount += static_cast<int>(list->size());
         m_numberStep = 0;
         m_cancel = false;
-
-        m_line = 3;
-        ProtocolOutput::open(device);
-        ProtocolOutput out(device, ProtocolOutput::Missing::References);
         writePage(out);
 
         m_line = 10;
         if (m_cancel)
             out.write(kCancelTable);
         out.write(u"</html>");
-        out.finish();
-        ProtocolOutput::complete(device);
-    } catch (...) {
-        const core::Error error = core::currentError();
-        ProtocolOutput::abandon(device);
-        showFailure(aFileName, error);
-        return false;
-    }
-    m_progress.OnEnd();
-    return true;
+    };
+    m_line = 3;
+    const auto failure =
+        ProtocolOutput::writeWhole(device, ProtocolOutput::Missing::References, m_progress, writeWholePage);
+    if (failure)
+        showFailure(aFileName, *failure);
+    return !failure;
 }
 
 void HtmlProtocol::writePage(ProtocolOutput& out)

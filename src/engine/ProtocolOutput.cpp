@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include "ProtocolSource.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/TextCodec.h"
@@ -87,6 +88,25 @@ void ProtocolOutput::abandon(QIODevice& device)
         return;
     }
     device.close();
+}
+
+std::optional<core::Error> ProtocolOutput::writeWhole(QIODevice& device, Missing missing, ProtocolProgress& progress,
+                                                      const std::function<void(ProtocolOutput&)>& body)
+{
+    progress.OnBegin();
+    try {
+        open(device);
+        ProtocolOutput out(device, missing);
+        body(out);
+        out.finish();
+        complete(device);
+    } catch (...) {
+        const core::Error error = core::currentError();
+        abandon(device);
+        return error;
+    }
+    progress.OnEnd();
+    return std::nullopt;
 }
 
 void ProtocolOutput::write(QStringView text)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QStringView>
 
@@ -8,7 +10,13 @@ class QFileDevice;
 class QIODevice;
 class QString;
 
+namespace core {
+class Error;
+} // namespace core
+
 namespace engine {
+
+class ProtocolProgress;
 
 // Where a protocol writer's texts go: each text is converted to windows-1251 and handed to the
 // device at once, so that no protocol is held whole in memory. A refusal of the device raises a
@@ -36,6 +44,12 @@ public:
     static void complete(QIODevice& device);
     // Closes a device whose writing failed; a file from fileFor leaves nothing behind.
     static void abandon(QIODevice& device);
+
+    // Writes one whole protocol onto the device between its writer's begin and end events: opens
+    // the device, lets body write, and completes the device when body returns (at the end or at a
+    // cancel). A failure abandons the device and comes back without the end event.
+    static std::optional<core::Error> writeWhole(QIODevice& device, Missing missing, ProtocolProgress& progress,
+                                                 const std::function<void(ProtocolOutput&)>& body);
 
     void write(QStringView text);
     // Hands every buffered byte to the system, so that a late failure is still reported.

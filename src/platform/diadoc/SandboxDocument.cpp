@@ -129,26 +129,21 @@ std::shared_ptr<DiadocAsyncResult> SandboxDocument::startSave(const QString& ope
                                                               bool withProtocol)
 {
     const SandboxMeter::Call call(m_service->meter());
-    const auto startRule = m_service->checkFault(query(operation));
-    if (startRule && startRule->effect == FaultEffect::Nothing)
+    const auto start =
+        m_service->startAsync(query(operation), query(u"SaveContentResult"_s), m_service->data().contentPolicy);
+    if (!start)
         return nullptr;
-    const auto resultRule = m_service->findFault(query(u"SaveContentResult"_s));
-    const AsyncTiming timing = SandboxService::timing(m_service->data().contentPolicy, startRule, resultRule);
+    const std::optional<FaultRule>& resultRule = start->resultRule;
+    const AsyncTiming& timing = start->timing;
     const DocumentData* data = m_data;
     // The operation holds the service for as long as it runs.
     SandboxService* service = m_service.get();
     auto work = [data, service, target, zip, withProtocol, resultRule]() -> Variant {
         FaultEffect damage = FaultEffect::Late;
         if (resultRule) {
+            if (auto ruled = SandboxService::ruledResult(*resultRule))
+                return *ruled;
             switch (resultRule->effect) {
-            case FaultEffect::Error:
-                SandboxService::raise(*resultRule);
-            case FaultEffect::Nothing:
-                return Variant::nothing();
-            case FaultEffect::False:
-                return Variant(false);
-            case FaultEffect::Value:
-                return resultRule->value;
             case FaultEffect::NoFiles:
                 return Variant(true);
             case FaultEffect::Corrupt:
@@ -156,9 +151,7 @@ std::shared_ptr<DiadocAsyncResult> SandboxDocument::startSave(const QString& ope
             case FaultEffect::Hostile:
                 damage = resultRule->effect;
                 break;
-            case FaultEffect::Empty:
-            case FaultEffect::Never:
-            case FaultEffect::Late:
+            default:
                 break;
             }
         }

@@ -168,11 +168,12 @@ std::shared_ptr<DiadocList> SandboxDocumentsTask::select() const
 std::shared_ptr<DiadocAsyncResult> SandboxDocumentsTask::GetDocumentsAsync()
 {
     const SandboxMeter::Call call(m_service->meter());
-    const auto startRule = m_service->checkFault(query(u"GetDocumentsAsync"_s));
-    if (startRule && startRule->effect == FaultEffect::Nothing)
+    const auto start = m_service->startAsync(query(u"GetDocumentsAsync"_s), query(u"GetDocumentsResult"_s),
+                                             m_service->data().listPolicy);
+    if (!start)
         return nullptr;
-    const auto resultRule = m_service->findFault(query(u"GetDocumentsResult"_s));
-    const AsyncTiming timing = SandboxService::timing(m_service->data().listPolicy, startRule, resultRule);
+    const std::optional<FaultRule>& resultRule = start->resultRule;
+    const AsyncTiming& timing = start->timing;
     // The list is taken when the request is made, as the service would.
     std::shared_ptr<DiadocList> list;
     std::optional<core::Error> refusal;
@@ -183,20 +184,10 @@ std::shared_ptr<DiadocAsyncResult> SandboxDocumentsTask::GetDocumentsAsync()
     }
     auto work = [list, refusal, resultRule]() -> Variant {
         if (resultRule) {
-            switch (resultRule->effect) {
-            case FaultEffect::Error:
-                SandboxService::raise(*resultRule);
-            case FaultEffect::Nothing:
-                return Variant::nothing();
-            case FaultEffect::False:
-                return Variant(false);
-            case FaultEffect::Value:
-                return resultRule->value;
-            case FaultEffect::Empty:
+            if (auto ruled = SandboxService::ruledResult(*resultRule))
+                return *ruled;
+            if (resultRule->effect == FaultEffect::Empty)
                 return Variant(std::make_shared<SandboxList>());
-            default:
-                break;
-            }
         }
         if (refusal)
             throw *refusal;

@@ -217,6 +217,33 @@ AsyncTiming SandboxService::timing(const AsyncPolicy& policy, const std::optiona
     return timing;
 }
 
+std::optional<SandboxService::AsyncStart> SandboxService::startAsync(const FaultQuery& start, const FaultQuery& result,
+                                                                     const AsyncPolicy& policy)
+{
+    const auto startRule = checkFault(start);
+    if (startRule && startRule->effect == FaultEffect::Nothing)
+        return std::nullopt;
+    auto resultRule = findFault(result);
+    const AsyncTiming asyncTiming = timing(policy, startRule, resultRule);
+    return AsyncStart{std::move(resultRule), asyncTiming};
+}
+
+std::optional<Variant> SandboxService::ruledResult(const FaultRule& rule)
+{
+    switch (rule.effect) {
+    case FaultEffect::Error:
+        raise(rule);
+    case FaultEffect::Nothing:
+        return Variant::nothing();
+    case FaultEffect::False:
+        return Variant(false);
+    case FaultEffect::Value:
+        return rule.value;
+    default:
+        return std::nullopt;
+    }
+}
+
 QByteArray SandboxService::contentBytes(const QString& path)
 {
     // Enough for any sandbox made for tests and benchmarks; a larger one is read file by file.

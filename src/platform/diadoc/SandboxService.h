@@ -68,6 +68,17 @@ public:
     // its start or its result, or never by a "never" rule.
     static AsyncTiming timing(const AsyncPolicy& policy, const std::optional<FaultRule>& startRule,
                               const std::optional<FaultRule>& resultRule);
+    // The rules of an asynchronous operation, asked at its start: its start's (an Error rule raised
+    // at once) and its result's, and when it completes under both. None when it starts as Nothing.
+    struct AsyncStart
+    {
+        std::optional<FaultRule> resultRule;
+        AsyncTiming timing;
+    };
+    std::optional<AsyncStart> startAsync(const FaultQuery& start, const FaultQuery& result, const AsyncPolicy& policy);
+    // What a result rule makes of any operation's result: an Error rule is raised, Nothing, False
+    // and a value are answered; none for the effects each operation treats its own way.
+    static std::optional<Variant> ruledResult(const FaultRule& rule);
     [[noreturn]] static void raise(const FaultRule& rule);
     [[noreturn]] static void raise(const QString& text, int number);
 

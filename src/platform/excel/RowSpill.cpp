@@ -148,24 +148,25 @@ template <typename T> void readStamped(RowReader& in, Stamped<T>& stamped)
         stamped.value = in.getText();
 }
 
+// The fields of a layer in their order in the file, one list for the writer and the reader alike.
+template <typename Layer, typename Visit> void forEachField(Layer& layer, const Visit& visit)
+{
+    visit(layer.horizontal);
+    visit(layer.vertical);
+    visit(layer.wrapText);
+    visit(layer.bold);
+    visit(layer.numberFormat);
+    visit(layer.hyperlink);
+}
+
 void writeLayer(RowWriter& out, const FormatLayer& layer)
 {
-    writeStamped(out, layer.horizontal);
-    writeStamped(out, layer.vertical);
-    writeStamped(out, layer.wrapText);
-    writeStamped(out, layer.bold);
-    writeStamped(out, layer.numberFormat);
-    writeStamped(out, layer.hyperlink);
+    forEachField(layer, [&out](const auto& field) { writeStamped(out, field); });
 }
 
 void readLayer(RowReader& in, FormatLayer& layer)
 {
-    readStamped(in, layer.horizontal);
-    readStamped(in, layer.vertical);
-    readStamped(in, layer.wrapText);
-    readStamped(in, layer.bold);
-    readStamped(in, layer.numberFormat);
-    readStamped(in, layer.hyperlink);
+    forEachField(layer, [&in](auto& field) { readStamped(in, field); });
 }
 
 void writeValue(RowWriter& out, const CellValue& value)
