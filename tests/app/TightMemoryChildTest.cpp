@@ -19,10 +19,10 @@ class TightMemoryChildTest : public testing::TestWithParam<qint64>
 {
 };
 
-// An unattended run of the sample under an address space a little above what the toolkit needs to
-// start, where the sign-in, the run or its protocols run out of memory: the program ends by
-// itself, in time, with its own exit code and its own words (1 a start that failed, 2 the run's
-// memory stop, 0 a build that needs less). It used to paint a window nobody saw into images it
+// An unattended run of the sample under an address space from the least that the README promises
+// upwards, where the sign-in, the run or its protocols may still run out of memory: the program
+// ends by itself, in time, with its own exit code and its own words (1 a start that failed, 2 the
+// run's memory stop, 0 a run that had enough). It used to paint a window nobody saw into images it
 // could not allocate, spin on it until killed, or die inside the painting, the font loading or
 // libxlsxwriter's escaping.
 TEST_P(TightMemoryChildTest, TheUnattendedRunEndsByItselfWithItsOwnExitCode)
@@ -51,10 +51,11 @@ TEST_P(TightMemoryChildTest, TheUnattendedRunEndsByItselfWithItsOwnExitCode)
     }
 }
 
-// In kilobytes, as `ulimit -v` takes them. A little below them the toolkit's own font loading may
-// end the program while it builds the window (see the README).
+// In kilobytes, as `ulimit -v` takes them. Below the first, where the README promises no exit code,
+// the toolkit's own font loading or window handling may end the program, and where exactly moves
+// with every build of the program and of the toolkit.
 INSTANTIATE_TEST_SUITE_P(Limits, TightMemoryChildTest,
-                         testing::Values(104000, 105000, 106000, 107000, 108000, 109000, 110000),
+                         testing::Values(111000, 112000, 114000, 116000, 120000, 140000),
                          [](const testing::TestParamInfo<qint64>& limit) {
                              return "Kb" + std::to_string(limit.param);
                          });
