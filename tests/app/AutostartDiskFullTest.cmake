@@ -4,9 +4,8 @@
 # The disk is a tmpfs mounted in a mount namespace of the run's own (unshare -rm), so that nothing
 # outside sees it; what the run left on it is copied out before the namespace ends. Where the
 # machine lets no process mount one, the test says "SKIPPED" and ctest counts it as skipped.
-file(REMOVE_RECURSE "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/ChildRun.cmake")
 file(MAKE_DIRECTORY "${WORK}/probe")
-include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
 find_program(UNSHARE unshare)
 if(NOT UNSHARE)
     message("SKIPPED: no unshare here to mount a small disk")
@@ -34,26 +33,10 @@ foreach(mode zip folder)
     set(out "${WORK}/${mode}/out")
     set(after "${WORK}/${mode}/after")
     file(MAKE_DIRECTORY "${out}" "${after}")
-    set(ENV{N7_REGISTRY_DIR} "${WORK}/${mode}/registry")
-    execute_process(COMMAND "${PROGRAM}" --configure-demo "${SAMPLE}" "${out}" RESULT_VARIABLE code OUTPUT_QUIET)
-    if(NOT code EQUAL 0)
-        message(FATAL_ERROR "--configure-demo failed with ${code}")
-    endif()
+    child_run_configure_demo("${WORK}/${mode}/registry" "${SAMPLE}" "${out}")
     if(mode STREQUAL "folder")
-        # The settings store takes the download mode as any other option: LoadContentByZip = 0.
-        set(store "${WORK}/${mode}/registry/user.json")
-        file(READ "${store}" json)
-        string(JSON keys LENGTH "${json}" keys)
-        math(EXPR last "${keys} - 1")
-        foreach(i RANGE ${last})
-            string(JSON path GET "${json}" keys ${i} path)
-            if(path MATCHES "\\\\Options$")
-                string(JSON values LENGTH "${json}" keys ${i} values)
-                string(JSON json SET "${json}" keys ${i} values ${values}
-                       "{\"data\": 0, \"name\": \"LoadContentByZip\", \"type\": \"DWORD\"}")
-            endif()
-        endforeach()
-        file(WRITE "${store}" "${json}")
+        # The settings store takes the download mode as any other option.
+        child_run_store_option("${WORK}/${mode}/registry" LoadContentByZip 0)
     endif()
 
     execute_process(COMMAND "${UNSHARE}" -rm sh -c "${run_on_small_disk}" sh "${out}" "${PROGRAM}" "${after}"

@@ -24,9 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
 const QString kProtocolStem = u"Протокол выгрузки документов из Диадок от "_s;
-constexpr int kDeadlineMs = 120000;
+constexpr std::chrono::milliseconds kDeadline = 120s;
 
 // Every file and folder below the folder, links included, as paths relative to it.
 QStringList everythingBelow(const QString& folder)
@@ -62,7 +61,7 @@ bool waitForName(const QString& folder, const QString& name, QProcess& process)
         return false;
     ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE);
     bool seen = QFileInfo::exists(folder + u'/' + name);
-    for (int waited = 0; !seen && waited < kDeadlineMs && process.state() == QProcess::Running; waited += 10) {
+    for (int waited = 0; !seen && waited < kDeadline.count() && process.state() == QProcess::Running; waited += 10) {
         pollfd ready{watch, POLLIN, 0};
         if (::poll(&ready, 1, 10) > 0) {
             alignas(inotify_event) char events[4096];
@@ -90,7 +89,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    const apptest::UnattendedChild child{dir.path(), kSample};
+    const apptest::UnattendedChild child{dir.path()};
     // Another folder of the same owner, where a link leads.
     const QString elsewhere = dir.filePath(u"elsewhere"_s);
 };
@@ -101,8 +100,7 @@ protected:
 TEST_F(BeneathChild, AFolderSwappedForALinkAfterTheStartKeepsTakingTheRunsFiles)
 {
     QProcess process;
-    child.start(process);
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(child.start(process));
     ASSERT_TRUE(waitForName(child.unloadFolder(), u".N7_Fetchling.lock"_s, process)) << process.readAll().toStdString();
     ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
     const QString renamed = dir.filePath(u"renamed"_s);
@@ -110,12 +108,12 @@ TEST_F(BeneathChild, AFolderSwappedForALinkAfterTheStartKeepsTakingTheRunsFiles)
     ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
     ASSERT_TRUE(swapped);
 
-    ASSERT_TRUE(process.waitForFinished(kDeadlineMs));
-    const QString output = QString::fromUtf8(process.readAll());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_EQ(nothingBelow(elsewhere), std::string()) << output.toStdString();
-    EXPECT_EQ(protocolsIn(renamed).size(), 3) << output.toStdString();
+    const testsupport::ChildOutcome outcome = testsupport::awaitEnd(process, kDeadline);
+    ASSERT_NE(outcome.end, testsupport::ChildOutcome::End::Hung) << outcome.describe();
+    EXPECT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.describe();
+    EXPECT_EQ(nothingBelow(elsewhere), std::string()) << outcome.describe();
+    EXPECT_EQ(protocolsIn(renamed).size(), 3) << outcome.describe();
     EXPECT_EQ(QDir(renamed).entryList({u"Log_*"_s}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(renamed + u"/.N7_Fetchling.lock"_s));
     const QStringList written = everythingBelow(renamed);
@@ -131,7 +129,7 @@ TEST_F(BeneathChild, ALinkBelowTheUnloadFolderIgnoresItsDocumentsNamingTheLink)
     const QString link = child.unloadFolder() + u"/Ромашка"_s;
     ASSERT_TRUE(QFile::link(elsewhere, link));
 
-    const testsupport::ChildOutcome outcome = child.run({}, std::chrono::milliseconds(kDeadlineMs));
+    const testsupport::ChildOutcome outcome = child.run({}, kDeadline);
     ASSERT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
     EXPECT_EQ(outcome.exitCode, 3) << outcome.describe();
     EXPECT_EQ(nothingBelow(elsewhere), std::string()) << outcome.describe();

@@ -1,17 +1,10 @@
 # The command line of the program itself: --help prints the usage and ends; an argument the program
 # does not know is refused, named, before any window or run:
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P CommandLineChildTest.cmake
-file(REMOVE_RECURSE "${WORK}")
-include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ChildRun.cmake")
 # No screen and no platform named: a window, had one been opened, would draw off screen.
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-unset(ENV{QT_QPA_PLATFORM})
-set(ENV{N7_REGISTRY_DIR} "${WORK}/registry")
-execute_process(COMMAND "${PROGRAM}" --configure-demo "${SAMPLE}" "${WORK}/out" RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "--configure-demo failed with ${code}")
-endif()
+child_run_unattended_environment()
+child_run_configure_demo("${WORK}/registry" "${SAMPLE}" "${WORK}/out")
 
 execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0 OR NOT err STREQUAL "")

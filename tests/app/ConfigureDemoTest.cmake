@@ -1,16 +1,10 @@
 # --configure-demo refuses what cannot work, says why, exits 1 and leaves the settings store alone:
 #   cmake -DPROGRAM=<N7_Fetchling> -DSAMPLE=<sandbox folder> -DWORK=<scratch folder> -P ConfigureDemoTest.cmake
-file(REMOVE_RECURSE "${WORK}")
-include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/ChildRun.cmake")
 file(MAKE_DIRECTORY "${WORK}/empty-sandbox")
 file(WRITE "${WORK}/a-file" "")
 set(ENV{QT_QPA_PLATFORM} offscreen)
-set(ENV{N7_REGISTRY_DIR} "${WORK}/registry")
-
-execute_process(COMMAND "${PROGRAM}" --configure-demo "${SAMPLE}" "${WORK}/out" RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "--configure-demo with good folders failed with ${code}")
-endif()
+child_run_configure_demo("${WORK}/registry" "${SAMPLE}" "${WORK}/out")
 file(READ "${WORK}/registry/user.json" before)
 
 function(expect_refusal expected)

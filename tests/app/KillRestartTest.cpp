@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -14,19 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include "UnattendedChild.h"
 #include "base/TextCodec.h"
 #include "platform/diadoc/SandboxGenerator.h"
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
-const QString kProgram = QStringLiteral(FETCHLING_PROGRAM);
+using testsupport::ChildOutcome;
+
 const QString kProtocolPrefix = u"Протокол выгрузки документов из Диадок от "_s;
 const QString kMetadataFile = u"DCInfo.n7l"_s;
 // Of 5,000 generated documents the sample's period and choices file some 3,300.
 constexpr int kDocuments = 5000;
-constexpr int kRunMs = 240000;
+constexpr std::chrono::milliseconds kRunDeadline = 240s;
 
 // Unattended runs of the program, each line with a settings store and an unload folder of its own,
 // over one generated sandbox.
@@ -41,56 +43,31 @@ protected:
         platform::diadoc::SandboxGenerator::write(m_dir.filePath(u"sandbox"_s), settings);
     }
 
-    QString outOf(const QString& line) const { return m_dir.filePath(line + u"/out"_s); }
-
-    QProcessEnvironment configure(const QString& line)
+    // The line's unattended run, its settings written; a failure to write them fails the test.
+    apptest::UnattendedChild configure(const QString& line) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"N7_REGISTRY_DIR"_s, m_dir.filePath(line + u"/registry"_s));
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(kProgram, {u"--configure-demo"_s, m_dir.filePath(u"sandbox"_s), outOf(line)});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return environment;
+        apptest::UnattendedChild child(m_dir.filePath(line), m_dir.filePath(u"sandbox"_s));
+        EXPECT_EQ(child.setupFailure(), "");
+        return child;
     }
 
-    // Runs /AUTOSTART to its end; its exit code.
-    static int runToEnd(const QProcessEnvironment& environment)
+    // Runs /AUTOSTART to its end; its exit code, -1 for a run that did not exit by itself.
+    static int runToEnd(const apptest::UnattendedChild& child)
     {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(kProgram, {u"/AUTOSTART"_s});
-        if (!process.waitForFinished(kRunMs)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const ChildOutcome outcome = child.run({}, kRunDeadline);
+        return outcome.end == ChildOutcome::End::Exited ? outcome.exitCode : -1;
     }
 
     // Starts /AUTOSTART and kills it (SIGKILL, nothing of it runs on) as soon as ready holds; false
     // when the run ended before that.
-    static bool runAndKill(const QProcessEnvironment& environment, const std::function<bool()>& ready)
+    static bool runAndKill(const apptest::UnattendedChild& child, const std::function<bool()>& ready)
     {
         QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(kProgram, {u"/AUTOSTART"_s});
-        QElapsedTimer waited;
-        waited.start();
-        while (!waited.hasExpired(kRunMs)) {
-            if (ready()) {
-                process.kill();
-                process.waitForFinished();
-                return true;
-            }
-            if (process.waitForFinished(50))
-                return false;
-        }
-        process.kill();
-        process.waitForFinished();
-        return false;
+        const bool killed = child.start(process) && testsupport::waitWhileRunning(process, ready, kRunDeadline);
+        if (killed)
+            process.kill();
+        testsupport::awaitEnd(process, kRunDeadline);
+        return killed;
     }
 
     static QStringList filesBelow(const QString& folder)
@@ -189,14 +166,14 @@ private:
 
 TEST_F(KillRestartTest, ARunKilledAtSeveralPointsAndRunAgainGivesTheTreeOfARunNeverKilled)
 {
-    const QProcessEnvironment clean = configure(u"clean"_s);
+    const apptest::UnattendedChild clean = configure(u"clean"_s);
     ASSERT_EQ(runToEnd(clean), 0);
-    const QMap<QString, QByteArray> expected = tree(outOf(u"clean"_s));
-    const int filed = metadataFiles(outOf(u"clean"_s));
+    const QMap<QString, QByteArray> expected = tree(clean.unloadFolder());
+    const int filed = metadataFiles(clean.unloadFolder());
     ASSERT_GT(filed, 1000);
 
-    const QProcessEnvironment killed = configure(u"killed"_s);
-    const QString out = outOf(u"killed"_s);
+    const apptest::UnattendedChild killed = configure(u"killed"_s);
+    const QString out = killed.unloadFolder();
     struct Point
     {
         const char* name;
@@ -236,40 +213,28 @@ class StopSignalTest : public KillRestartTest, public testing::WithParamInterfac
 {
 protected:
     // Starts /AUTOSTART and waits until some documents are filed; false when the run ended first.
-    bool startAndWaitForDocuments(QProcess& process, const QProcessEnvironment& environment, const QString& out)
+    static bool startAndWaitForDocuments(QProcess& process, const apptest::UnattendedChild& child)
     {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(kProgram, {u"/AUTOSTART"_s});
-        QElapsedTimer waited;
-        waited.start();
-        while (!waited.hasExpired(kRunMs)) {
-            if (metadataFiles(out) >= 200)
-                return true;
-            if (process.waitForFinished(50))
-                return false;
-        }
-        return false;
+        return child.start(process)
+               && testsupport::waitWhileRunning(
+                   process, [&child] { return metadataFiles(child.unloadFolder()) >= 200; }, kRunDeadline);
     }
 };
 
 TEST_P(StopSignalTest, ARunStopsCleanlyWithItsProtocolsAndEndsWithTwo)
 {
-    const QProcessEnvironment environment = configure(u"signal"_s);
-    const QString out = outOf(u"signal"_s);
+    const apptest::UnattendedChild child = configure(u"signal"_s);
+    const QString out = child.unloadFolder();
     QProcess process;
-    ASSERT_TRUE(startAndWaitForDocuments(process, environment, out)) << process.readAll().toStdString();
+    ASSERT_TRUE(startAndWaitForDocuments(process, child)) << process.readAll().toStdString();
 
     ASSERT_EQ(::kill(pid_t(process.processId()), GetParam()), 0);
-    const bool ended = process.waitForFinished(10000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    ASSERT_TRUE(ended) << "still running ten seconds after the signal:\n" << output.toStdString();
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 2) << output.toStdString();
+    const ChildOutcome outcome = testsupport::awaitEnd(process, 10s);
+    const QString& output = outcome.output;
+    ASSERT_NE(outcome.end, ChildOutcome::End::Hung) << "still running ten seconds after the signal:\n"
+                                                    << output.toStdString();
+    ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << output.toStdString();
+    EXPECT_EQ(outcome.exitCode, 2) << output.toStdString();
 
     // The counts are printed, and what they count as unloaded is on disk, each whole.
     static const QRegularExpression unloaded(u"выгружено: (\\d+)"_s);
@@ -296,20 +261,16 @@ class SecondSignalTest : public StopSignalTest
 
 TEST_F(SecondSignalTest, ASecondSignalEndsTheProgramAtOnce)
 {
-    const QProcessEnvironment environment = configure(u"twice"_s);
+    const apptest::UnattendedChild child = configure(u"twice"_s);
     QProcess process;
-    ASSERT_TRUE(startAndWaitForDocuments(process, environment, outOf(u"twice"_s)));
+    ASSERT_TRUE(startAndWaitForDocuments(process, child));
 
     const auto pid = pid_t(process.processId());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_EQ(::kill(pid, SIGINT), 0);
-    const bool ended = process.waitForFinished(10000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "exit code " << process.exitCode();
+    const ChildOutcome outcome = testsupport::awaitEnd(process, 10s);
+    ASSERT_NE(outcome.end, ChildOutcome::End::Hung);
+    EXPECT_EQ(outcome.end, ChildOutcome::End::Signalled) << outcome.describe();
 }
 
 } // namespace

@@ -12,8 +12,6 @@ namespace {
 
 using testsupport::ChildOutcome;
 
-const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
-const QString kMemoryCause = QString::fromUtf16(apptest::kMemoryCause);
 // The counts line of the run's summary: the run came to its end and said what it did.
 const QString kCounts = u"выгружено: "_s;
 
@@ -45,7 +43,7 @@ TEST_P(MemoryLimitTest, TheUnattendedRunEndsWithItsOwnExitCode)
     const LimitCase& limit = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString sandbox = kSample;
+    QString sandbox = apptest::sampleSandbox();
     if (limit.documents > 0) {
         sandbox = dir.filePath(u"sandbox"_s);
         platform::diadoc::SandboxGenerator::Settings settings;
@@ -61,7 +59,7 @@ TEST_P(MemoryLimitTest, TheUnattendedRunEndsWithItsOwnExitCode)
     EXPECT_TRUE(outcome.exitCode == 0 || outcome.exitCode == 2 || outcome.exitCode == 3) << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(kCounts)) << outcome.describe();
     if (outcome.exitCode == 2) {
-        EXPECT_TRUE(outcome.output.contains(kMemoryCause)) << outcome.describe();
+        EXPECT_TRUE(outcome.output.contains(apptest::kMemoryCause)) << outcome.describe();
     }
 }
 
@@ -85,14 +83,14 @@ TEST(MemoryLimit, WithoutAThreadToPaintWithTheProgramRefusesToStart)
         GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const apptest::UnattendedChild child(dir.path(), kSample);
+    const apptest::UnattendedChild child(dir.path());
     ASSERT_EQ(child.setupFailure(), "");
 
     const ChildOutcome outcome = child.run({.addressSpaceBytes = qint64(1) << 30, .stackBytes = qint64(2) << 30}, 120s);
 
     ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << outcome.describe();
     EXPECT_EQ(outcome.exitCode, 1) << outcome.describe();
-    EXPECT_TRUE(outcome.output.contains(kMemoryCause)) << outcome.describe();
+    EXPECT_TRUE(outcome.output.contains(apptest::kMemoryCause)) << outcome.describe();
     EXPECT_FALSE(outcome.output.contains(kCounts)) << outcome.describe();
 }
 

@@ -19,10 +19,7 @@ namespace {
 
 using testsupport::ChildOutcome;
 
-const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
-const QString kMemoryCause = QString::fromUtf16(apptest::kMemoryCause);
 const QString kBadAllocation = u"\"bad allocation\""_s;
-const QString kCrash = u"Сбой программы"_s;
 
 // Far more than the limit below: the service reads a content file whole before it hands it out.
 constexpr qint64 kHugeContentBytes = qint64(1) << 30;
@@ -48,7 +45,7 @@ bool copyFolder(const QString& from, const QString& to)
 QString sandboxWithHugeContent(const QString& folder, QString& hugeName)
 {
     const QString sandbox = folder + u"/sandbox"_s;
-    if (!copyFolder(kSample, sandbox))
+    if (!copyFolder(apptest::sampleSandbox(), sandbox))
         return {};
     QFile json(sandbox + u"/sandbox.json"_s);
     if (!json.open(QIODevice::ReadOnly))
@@ -109,9 +106,9 @@ TEST(MemoryStop, AnAllocationThatFailsInsideTheRunStopsItWithExitTwo)
 
     ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << outcome.describe();
     EXPECT_EQ(outcome.exitCode, 2) << outcome.describe();
-    EXPECT_TRUE(outcome.output.contains(kMemoryCause)) << outcome.describe();
+    EXPECT_TRUE(outcome.output.contains(apptest::kMemoryCause)) << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(kBadAllocation)) << outcome.describe();
-    EXPECT_FALSE(outcome.output.contains(kCrash)) << outcome.describe();
+    EXPECT_FALSE(outcome.output.contains(apptest::kCrash)) << outcome.describe();
 
     // The counts: the lists were read and the documents before the huge one were unloaded.
     EXPECT_GT(printedCount(outcome.output, u"Списков"_s), 0) << outcome.describe();

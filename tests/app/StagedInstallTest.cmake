@@ -1,9 +1,7 @@
 # Installs the build into a staging folder as the package lays it out below /usr, and runs the
 # staged program over the staged sample service the way the nightly user service starts it:
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -P StagedInstallTest.cmake
-file(REMOVE_RECURSE "${WORK}")
-include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
-file(MAKE_DIRECTORY "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/ChildRun.cmake")
 set(stage "${WORK}/stage")
 set(ENV{DESTDIR} "${stage}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix /usr
@@ -34,9 +32,9 @@ if(NOT binaries STREQUAL "N7_Fetchling")
     message(FATAL_ERROR "/usr/bin holds ${binaries}")
 endif()
 
-# The installed program finds every library it links without the build tree.
-set(program "${stage}/usr/bin/N7_Fetchling")
-execute_process(COMMAND ldd "${program}" RESULT_VARIABLE code OUTPUT_VARIABLE libraries ERROR_VARIABLE err)
+# The installed program, which the steps below run, finds every library it links without the build tree.
+set(PROGRAM "${stage}/usr/bin/N7_Fetchling")
+execute_process(COMMAND ldd "${PROGRAM}" RESULT_VARIABLE code OUTPUT_VARIABLE libraries ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "ldd failed with ${code}:\n${err}")
 endif()
@@ -45,18 +43,8 @@ if(libraries MATCHES "not found" OR NOT in_build EQUAL -1)
     message(FATAL_ERROR "the installed program does not stand on its own:\n${libraries}")
 endif()
 
-# The unload folder is not below the user's home, which an unattended run declines.
-set(ENV{HOME} "${WORK}/users/me")
-file(MAKE_DIRECTORY "$ENV{HOME}")
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-unset(ENV{QT_QPA_PLATFORM})
-set(ENV{N7_REGISTRY_DIR} "${WORK}/registry")
-execute_process(COMMAND "${program}" --configure-demo "${stage}/usr/share/n7-fetchling/sandbox" "${WORK}/out"
-                RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "--configure-demo over the installed sample failed with ${code}:\n${out}\n${err}")
-endif()
+child_run_unattended_environment()
+child_run_configure_demo("${WORK}/registry" "${stage}/usr/share/n7-fetchling/sandbox" "${WORK}/out")
 
 # The command line and environment of the user service, with its /usr moved into the stage.
 file(STRINGS "${stage}/usr/lib/systemd/user/n7-fetchling.service" lines)
@@ -69,20 +57,14 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 list(GET command 0 started)
-if(NOT started STREQUAL program)
+if(NOT started STREQUAL PROGRAM)
     message(FATAL_ERROR "the user service starts ${started}, not the installed program")
 endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "the service's run over the installed sample failed with ${code}:\n${out}\n${err}")
 endif()
-foreach(extension htm xlsx csv)
-    file(GLOB protocol "${WORK}/out/Протокол выгрузки документов из Диадок от *.${extension}")
-    list(LENGTH protocol count)
-    if(NOT count EQUAL 1)
-        message(FATAL_ERROR "expected one .${extension} protocol in ${WORK}/out, found ${count}:\n${out}")
-    endif()
-endforeach()
+child_run_expect_protocols("${WORK}/out" "${out}")
 if(NOT out MATCHES "выгружено: [1-9][0-9]*" OR NOT EXISTS "${WORK}/out/Ромашка")
     message(FATAL_ERROR "no documents were unloaded:\n${out}")
 endif()

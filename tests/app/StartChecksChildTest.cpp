@@ -18,9 +18,6 @@ namespace {
 
 using testsupport::ChildOutcome;
 
-const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
-const QString kCrash = u"Сбой программы"_s;
-
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -54,7 +51,7 @@ TEST(StartChecksChild, AnUnloadFolderThatLinksToASystemFolderIsRefusedAndNothing
         SCOPED_TRACE(target.toStdString());
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const apptest::UnattendedChild child(dir.path(), kSample);
+        const apptest::UnattendedChild child(dir.path());
         ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
         QDir(child.unloadFolder()).removeRecursively();
         ASSERT_TRUE(QFile::link(target, child.unloadFolder()));
@@ -66,7 +63,7 @@ TEST(StartChecksChild, AnUnloadFolderThatLinksToASystemFolderIsRefusedAndNothing
         EXPECT_TRUE(
             outcome.output.contains(u"В системные папки выгрузка запрещена.\r\nУкажите другую папку для выгрузки."_s))
             << outcome.describe();
-        EXPECT_FALSE(outcome.output.contains(kCrash)) << outcome.describe();
+        EXPECT_FALSE(outcome.output.contains(apptest::kCrash)) << outcome.describe();
         const QStringList after = entriesOf(target);
         EXPECT_EQ(after, before) << "the run wrote into " << target.toStdString();
         removeWhatTheRunWrote(target, before, after);
@@ -79,7 +76,7 @@ TEST(StartChecksChild, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const apptest::UnattendedChild child(dir.path(), kSample);
+    const apptest::UnattendedChild child(dir.path());
     ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
     const run::UnloadFolderLock anotherRun(child.unloadFolder() + u'/');
     ASSERT_TRUE(anotherRun.isHeld());
@@ -89,7 +86,7 @@ TEST(StartChecksChild, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck)
     EXPECT_EQ(outcome.exitCode, 1) << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(run::UnloadFolderLock::refusalText(child.unloadFolder() + u'/')))
         << outcome.describe();
-    EXPECT_FALSE(outcome.output.contains(kCrash)) << outcome.describe();
+    EXPECT_FALSE(outcome.output.contains(apptest::kCrash)) << outcome.describe();
     EXPECT_FALSE(outcome.output.contains(u"Номер ошибки"_s)) << outcome.describe();
     EXPECT_FALSE(QDir(child.unloadFolder()).exists(u"Ромашка"_s)) << "nothing was unloaded";
 }
@@ -100,7 +97,7 @@ TEST(StartChecksChild, ARefusedPeriodNamesTheStoredStartThatWasNoDate)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const apptest::UnattendedChild child(dir.path(), kSample);
+    const apptest::UnattendedChild child(dir.path());
     ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
     {
         platform::registry::JsonRegistry registry(dir.filePath(u"registry"_s));
@@ -119,7 +116,7 @@ TEST(StartChecksChild, ARefusedPeriodNamesTheStoredStartThatWasNoDate)
     EXPECT_TRUE(outcome.output.contains(
         u"Сохранённая дата начала \"31.02.2023\" не является датой, вместо неё взята текущая дата ("_s))
         << outcome.describe();
-    EXPECT_FALSE(outcome.output.contains(kCrash)) << outcome.describe();
+    EXPECT_FALSE(outcome.output.contains(apptest::kCrash)) << outcome.describe();
 }
 
 } // namespace

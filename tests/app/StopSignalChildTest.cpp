@@ -1,7 +1,6 @@
 #include <csignal>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,8 +19,6 @@ namespace {
 
 using testsupport::ChildOutcome;
 
-const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
-const QString kProgram = QStringLiteral(FETCHLING_PROGRAM);
 const QString kNotBegun = u"Выгрузка не начата: программа остановлена сигналом."_s;
 
 QString storedLastDateEnd(const QString& folder)
@@ -43,7 +40,7 @@ TEST_P(StopSignalChild, ASignalAtTheFirstInstantEndsTheProgramWithTwoBeforeAnyRu
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const apptest::UnattendedChild child(dir.path(), kSample);
+    const apptest::UnattendedChild child(dir.path());
     ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
     const QString endBefore = storedLastDateEnd(dir.path());
 
@@ -68,33 +65,25 @@ TEST(StopSignalChildIgnored, ASigintThatTheStarterIgnoredStaysIgnored)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const apptest::UnattendedChild child(dir.path(), kSample);
+    const apptest::UnattendedChild child(dir.path());
     ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
 
     QProcess process;
-    process.setProcessEnvironment(child.environment());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
-    process.start(kProgram, {u"/AUTOSTART"_s});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(child.start(process, {.ignoredSignal = SIGINT}));
     // Again and again, from its first instant to its end: none may stop it.
-    QElapsedTimer waited;
-    waited.start();
-    // The child is reaped only inside waitForFinished: its number stays its own until then.
-    bool ended = false;
-    while (!(ended = process.waitForFinished(5)) && !waited.hasExpired(60000)) {
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(pid_t(pid), SIGINT);
-    }
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    ASSERT_TRUE(ended) << output.toStdString();
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(u"Выгрузка документов завершена."_s)) << output.toStdString();
+    testsupport::waitWhileRunning(
+        process,
+        [&process] {
+            ::kill(pid_t(process.processId()), SIGINT);
+            return false;
+        },
+        60s, 5ms);
+    const ChildOutcome outcome = testsupport::awaitEnd(process, 0ms);
+    const std::string output = outcome.describe();
+    ASSERT_NE(outcome.end, ChildOutcome::End::Hung) << output;
+    ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << output;
+    EXPECT_EQ(outcome.exitCode, 0) << output;
+    EXPECT_TRUE(outcome.output.contains(u"Выгрузка документов завершена."_s)) << output;
 }
 
 } // namespace

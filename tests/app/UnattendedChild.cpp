@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -14,6 +13,11 @@ namespace {
 const QString kProgram = QStringLiteral(FETCHLING_PROGRAM);
 
 } // namespace
+
+QString sampleSandbox()
+{
+    return QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
+}
 
 UnattendedChild::UnattendedChild(const QString& folder, const QString& sandbox)
     : m_folder(folder)
@@ -49,11 +53,9 @@ QString UnattendedChild::unloadFolder() const
     return m_folder + u"/out"_s;
 }
 
-void UnattendedChild::start(QProcess& process) const
+bool UnattendedChild::start(QProcess& process, const testsupport::ProcessLimits& limits) const
 {
-    process.setProcessEnvironment(m_environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(kProgram, {u"/AUTOSTART"_s});
+    return testsupport::startLimited(process, kProgram, {u"/AUTOSTART"_s}, m_environment, limits);
 }
 
 testsupport::ChildOutcome UnattendedChild::run(const testsupport::ProcessLimits& limits,

@@ -5,14 +5,17 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-class QProcess;
-
 #include "support/LimitedChild.h"
 
 namespace apptest {
 
 // What the program says of a stop for want of memory, whichever allocation failed.
 inline constexpr char16_t kMemoryCause[] = u"Вероятно исчерпана доступная процессу оперативная память.";
+// What the program says of a failure of its own that it did not foresee.
+inline constexpr char16_t kCrash[] = u"Сбой программы";
+
+// The sample service bundled with the program.
+QString sampleSandbox();
 
 // The program's unattended run (/AUTOSTART) in a child process, as a scheduler starts it: no
 // display, and a settings store, unload folder and home of its own below one folder, the store
@@ -20,7 +23,7 @@ inline constexpr char16_t kMemoryCause[] = u"Вероятно исчерпана
 class UnattendedChild final
 {
 public:
-    UnattendedChild(const QString& folder, const QString& sandbox);
+    explicit UnattendedChild(const QString& folder, const QString& sandbox = sampleSandbox());
 
     // Empty when the settings store was written; else how --configure-demo failed.
     const std::string& setupFailure() const { return m_setupFailure; }
@@ -28,8 +31,9 @@ public:
     // What the child runs with: its settings store is below the folder's "registry".
     const QProcessEnvironment& environment() const { return m_environment; }
 
-    // Starts one unattended run in the process, for a test that acts on it while it runs.
-    void start(QProcess& process) const;
+    // Starts one unattended run in the process under the limits, for a test that acts on it while
+    // it runs (testsupport::waitWhileRunning, testsupport::awaitEnd); false when it did not start.
+    bool start(QProcess& process, const testsupport::ProcessLimits& limits = {}) const;
     // One unattended run to its end under the limits, killed at the deadline.
     testsupport::ChildOutcome run(const testsupport::ProcessLimits& limits, std::chrono::milliseconds deadline) const;
 

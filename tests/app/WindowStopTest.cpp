@@ -24,6 +24,22 @@ class WindowStopTest : public mainwindow::test::WindowRunFixture
 {
 protected:
     bool lockLeft() const { return QFile::exists(out() + u".N7_Fetchling.lock"_s); }
+
+    // Runs the window's run, and the system's stop comes on the first pass of the messages where
+    // `when` holds; false when it never held.
+    bool runAndStopWhen(mainwindow::frmDiadocUnloadDocs& window, const std::function<bool()>& when)
+    {
+        bool stopped = false;
+        ui.onProcessEvents = [&] {
+            if (!stopped && when()) {
+                stopped = true;
+                window.stopAndClose();
+            }
+        };
+        window.controls().theButtonExecute->click();
+        ui.onProcessEvents = {};
+        return stopped;
+    }
 };
 
 TEST_F(WindowStopTest, ARunUnderWayStopsWithoutItsQuestionAndTheWindowClosesWithoutBoxes)
@@ -32,17 +48,9 @@ TEST_F(WindowStopTest, ARunUnderWayStopsWithoutItsQuestionAndTheWindowClosesWith
     const auto window = load();
     window->show();
     const MainWindowControls& c = window->controls();
-    bool stopped = false;
-    ui.onProcessEvents = [&] {
-        if (!stopped && window->busyMode() == 2 && c.theMaxDocsCountInOneList->text() != u"0"_s) {
-            stopped = true;
-            window->stopAndClose();
-        }
-    };
-    window->controls().theButtonExecute->click();
-    ui.onProcessEvents = {};
 
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(runAndStopWhen(
+        *window, [&] { return window->busyMode() == 2 && c.theMaxDocsCountInOneList->text() != u"0"_s; }));
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().prompt.toStdString();
     ASSERT_EQ(listener.ended.size(), 1U);
     EXPECT_TRUE(listener.ended.at(0).stopped);
@@ -57,17 +65,8 @@ TEST_F(WindowStopTest, ProtocolsBeingWrittenAreFinishedAndTheWindowClosesWithout
 {
     const auto window = load();
     window->show();
-    bool stopped = false;
-    ui.onProcessEvents = [&] {
-        if (!stopped && window->busyMode() == 3) {
-            stopped = true;
-            window->stopAndClose();
-        }
-    };
-    window->controls().theButtonExecute->click();
-    ui.onProcessEvents = {};
 
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(runAndStopWhen(*window, [&] { return window->busyMode() == 3; }));
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().prompt.toStdString();
     ASSERT_EQ(listener.ended.size(), 1U);
     EXPECT_FALSE(listener.ended.at(0).stopped);

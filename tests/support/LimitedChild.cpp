@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,14 @@ namespace {
 // The child's exit code when a limit could not be set: the program never ran.
 constexpr int kLimitRefused = 126;
 constexpr qsizetype kOutputTail = 4000;
+// The child's start on the monotonic clock, kept on its QProcess: its outcome counts from there.
+constexpr char kStartedAt[] = "testsupport.startedAt";
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // Runs in the child between fork and exec: only calls that are safe there.
 void applyLimit(int resource, qint64 bytes)
@@ -58,6 +67,13 @@ ChildOutcome runLimited(const QString& program, const QStringList& arguments, co
                         const ProcessLimits& limits, std::chrono::milliseconds deadline)
 {
     QProcess process;
+    startLimited(process, program, arguments, environment, limits);
+    return awaitEnd(process, deadline);
+}
+
+bool startLimited(QProcess& process, const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const ProcessLimits& limits)
+{
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setChildProcessModifier([limits] {
@@ -73,15 +89,34 @@ ChildOutcome runLimited(const QString& program, const QStringList& arguments, co
             ::raise(limits.waitingSignal);
         }
     });
-    ChildOutcome outcome;
-    QElapsedTimer clock;
-    clock.start();
+    process.setProperty(kStartedAt, steadyMs());
     process.start(program, arguments);
-    if (!process.waitForStarted()) {
+    return process.waitForStarted();
+}
+
+bool waitWhileRunning(QProcess& process, const std::function<bool()>& ready, std::chrono::milliseconds deadline,
+                      std::chrono::milliseconds every)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() == QProcess::Running && !waited.hasExpired(deadline.count())) {
+        if (ready())
+            return true;
+        if (process.waitForFinished(static_cast<int>(every.count())))
+            return false;
+    }
+    return false;
+}
+
+ChildOutcome awaitEnd(QProcess& process, std::chrono::milliseconds deadline)
+{
+    ChildOutcome outcome;
+    if (process.error() == QProcess::FailedToStart) {
         outcome.output = process.errorString();
         return outcome;
     }
-    if (process.waitForFinished(static_cast<int>(deadline.count()))) {
+    // A child already seen to end (by waitWhileRunning) is not waited for again.
+    if (process.state() == QProcess::NotRunning || process.waitForFinished(static_cast<int>(deadline.count()))) {
         outcome.end =
             process.exitStatus() == QProcess::NormalExit ? ChildOutcome::End::Exited : ChildOutcome::End::Signalled;
         // On Unix a crashed child's code is the signal that ended it.
@@ -91,7 +126,7 @@ ChildOutcome runLimited(const QString& program, const QStringList& arguments, co
         process.kill();
         process.waitForFinished();
     }
-    outcome.elapsedMs = clock.elapsed();
+    outcome.elapsedMs = steadyMs() - process.property(kStartedAt).toLongLong();
     outcome.output = QString::fromLocal8Bit(process.readAll());
     return outcome;
 }

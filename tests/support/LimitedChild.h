@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+class QProcess;
 
 namespace testsupport {
 
@@ -45,6 +48,20 @@ struct ChildOutcome
 // does not end in time is killed, so a hang fails the test instead of holding it.
 ChildOutcome runLimited(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                         const ProcessLimits& limits, std::chrono::milliseconds deadline);
+
+// The same in steps, for a test that acts on the child while it runs. Starts the program under the
+// limits, its output and errors merged; false when it could not start.
+bool startLimited(QProcess& process, const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, const ProcessLimits& limits);
+
+// Asks `ready` again and again, every `every`, while the started child runs: true once it holds,
+// false when the child ended first or the deadline passed. The child is reaped only when it is
+// seen to end, so its process number stays its own for every call of `ready`.
+bool waitWhileRunning(QProcess& process, const std::function<bool()>& ready, std::chrono::milliseconds deadline,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(50));
+
+// Waits for the started child to end; one still running at the deadline is killed and called hung.
+ChildOutcome awaitEnd(QProcess& process, std::chrono::milliseconds deadline);
 
 // AddressSanitizer reserves terabytes of address space for its shadow memory: under any real
 // address-space limit a sanitized program cannot even start, so such a test skips.
