@@ -54,8 +54,7 @@ TEST_P(TightMemoryChildTest, TheUnattendedRunEndsByItselfWithItsOwnExitCode)
 // In kilobytes, as `ulimit -v` takes them. Below the first, where the README promises no exit code,
 // the toolkit's own font loading or window handling may end the program, and where exactly moves
 // with every build of the program and of the toolkit.
-INSTANTIATE_TEST_SUITE_P(Limits, TightMemoryChildTest,
-                         testing::Values(111000, 112000, 114000, 116000, 120000, 140000),
+INSTANTIATE_TEST_SUITE_P(Limits, TightMemoryChildTest, testing::Values(111000, 112000, 114000, 116000, 120000, 140000),
                          [](const testing::TestParamInfo<qint64>& limit) {
                              return "Kb" + std::to_string(limit.param);
                          });
