@@ -65,7 +65,8 @@ bool waitForName(const QString& folder, const QString& name, QProcess& process)
         pollfd ready{watch, POLLIN, 0};
         if (::poll(&ready, 1, 10) > 0) {
             alignas(inotify_event) char events[4096];
-            static_cast<void>(::read(watch, events, sizeof events));
+            // The events only wake the wait; the file's presence is asked for below.
+            [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof events);
         }
         seen = QFileInfo::exists(folder + u'/' + name);
     }
