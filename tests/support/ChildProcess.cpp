@@ -66,7 +66,12 @@ bool exhaustMemory()
         take(size);
     for (std::size_t size = kSmall; size >= sizeof(void*); size -= sizeof(void*))
         take(size);
-    return std::malloc(1) == nullptr;
+    // The chain and the probe are kept where the optimiser must assume they are read: it may
+    // otherwise drop allocations nobody reads, and take an unread malloc for one that succeeds.
+    asm volatile("" : : "r"(taken) : "memory");
+    void* probe = std::malloc(1);
+    asm volatile("" : "+r"(probe));
+    return probe == nullptr;
 }
 
 } // namespace testsupport
