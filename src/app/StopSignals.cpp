@@ -88,7 +88,7 @@ StopSignals::StopSignals()
     sigemptyset(&stops);
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGINT);
-    ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 StopSignals::~StopSignals()

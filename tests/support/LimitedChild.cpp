@@ -85,7 +85,7 @@ bool startLimited(QProcess& process, const QString& program, const QStringList& 
             sigset_t held;
             sigemptyset(&held);
             sigaddset(&held, limits.waitingSignal);
-            ::sigprocmask(SIG_BLOCK, &held, nullptr);
+            ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
             ::raise(limits.waitingSignal);
         }
     });
