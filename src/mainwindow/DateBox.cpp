@@ -193,7 +193,9 @@ void DateBox::leave(QKeyEvent* event)
 {
     m_wholeTaken = false;
     event->accept();
-    // Past the box's own stepping through its parts, which starts from wherever its part stood.
+    // Past the box's own stepping through its parts, which starts from wherever its part stood:
+    // the date edit's override is the one step skipped on purpose.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QAbstractSpinBox::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
 }
 
