@@ -277,7 +277,8 @@ TEST(ExcelProtocolPivotTest, ThePivotTableOpensInLibreOfficeWithTheUnloadedCount
         const QString last = target.section(u'.', -1);
         const qsizetype digits = last.indexOf(QRegularExpression(u"[0-9]"_s));
         int column = 0;
-        for (const QChar letter : last.left(digits))
+        const QString letters = last.left(digits);
+        for (const QChar letter : letters)
             column = column * 26 + (letter.unicode() - u'A' + 1);
         EXPECT_EQ(odsCell(statistics, last.mid(digits).toInt(), column), QString::number(c.unloaded))
             << target.toStdString();

@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include <dirent.h>
 #include <locale.h>
 #include <unistd.h>
 
@@ -552,18 +552,18 @@ public:
 
     void close() const
     {
-        DIR* descriptors = ::opendir("/proc/self/fd");
-        if (!descriptors)
-            return;
-        const int own = ::dirfd(descriptors);
+        // Collected first and closed after: closing while the listing reads would change it.
+        namespace fs = std::filesystem;
+        std::error_code error;
         std::vector<int> leftOpen;
         char target[4096];
-        while (const dirent* entry = ::readdir(descriptors)) {
-            const int descriptor = std::atoi(entry->d_name);
-            if (descriptor <= 2 || descriptor == own)
+        for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            const int descriptor = std::atoi(name.c_str());
+            if (descriptor <= 2)
                 continue;
-            const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
-            const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+            // The listing's own descriptor leads to the listing, never to the save's files.
+            const ssize_t length = ::readlink(it->path().c_str(), target, sizeof target);
             if (length <= 0 || std::size_t(length) >= sizeof target)
                 continue;
             const QByteArrayView opened(target, length);
@@ -571,7 +571,6 @@ public:
                 || opened == QByteArray(m_path + " (deleted)"))
                 leftOpen.push_back(descriptor);
         }
-        ::closedir(descriptors);
         for (const int descriptor : leftOpen)
             ::close(descriptor);
     }
