@@ -178,7 +178,9 @@ TEST_F(PivotTableRenderTest, HostileTextsGoIntoTheCacheAsIntoTheCells)
     for (const auto& row : test::cellTexts(cells, 2, rowCount, 2))
         expectedItems.append(row[1]);
     EXPECT_EQ(QStringList(table.sharedItems.at(1).begin(), table.sharedItems.at(1).end()), expectedItems);
-    EXPECT_EQ(shownItems(table, 1).last(), QString());
+    const QStringList shown = shownItems(table, 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QString());
 }
 
 TEST_F(PivotTableRenderTest, APivotTableWhoseSourceSheetIsGoneFailsTheSaveAndWritesNoFile)
