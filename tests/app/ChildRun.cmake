@@ -3,7 +3,11 @@
 # -DPROGRAM (the program to run) and -DWORK, and end with file(REMOVE_RECURSE "${WORK}").
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-include("${CMAKE_CURRENT_LIST_DIR}/OwnTemporaryFolder.cmake")
+# The temporary folder is the script's own, below WORK, so that what the program leaves there (the
+# toolkit's runtime folder when none is set, a workbook that the unload folder did not take) goes
+# with the test.
+set(ENV{TMPDIR} "${WORK}/tmp")
+file(MAKE_DIRECTORY "$ENV{TMPDIR}")
 
 # As a scheduler starts the program: no screen and no platform named (an unattended run draws off
 # screen by itself), and a home of its own, since an unattended run declines an unload folder below

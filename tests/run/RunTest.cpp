@@ -337,6 +337,21 @@ private:
     QByteArray m_old;
 };
 
+// The folders that take a workbook the unload folder did not: the temporary folder, then the home.
+class FallbackFolders final
+{
+public:
+    FallbackFolders(const QString& temp, const QString& home)
+        : m_temp("TMPDIR", temp)
+        , m_home("HOME", home)
+    {
+    }
+
+private:
+    const ScopedVariable m_temp;
+    const ScopedVariable m_home;
+};
+
 // Where a workbook that the unload folder does not take is kept: the system's temporary folder,
 // then the home folder. Each is "ok", "taken" (a folder stands at the workbook's name) or, for the
 // home, "file" (a file, no folder).
@@ -384,8 +399,7 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     const UnsavedCase& c = GetParam();
     const QString temp = folder(c.temp, u"temp"_s);
     const QString home = folder(c.home, u"home"_s);
-    const ScopedVariable tempVariable("TMPDIR", temp);
-    const ScopedVariable homeVariable("HOME", home);
+    const FallbackFolders fallback(temp, home);
     options.Set_CreateLogFile(1);
     ProtocolObserver watching;
     run::Run runner(services, watching);
@@ -461,8 +475,7 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLo
 {
     const QString scratch = dir.filePath(u"temp"_s);
     QDir().mkpath(scratch);
-    const ScopedVariable tempVariable("TMPDIR", scratch);
-    const ScopedVariable homeVariable("HOME", scratch);
+    const FallbackFolders fallback(scratch, scratch);
     options.Set_CreateLogFile(1);
     const QString saveFailed =
         u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s;
@@ -520,8 +533,7 @@ TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatF
 {
     const QString scratch = dir.filePath(u"temp"_s);
     QDir().mkpath(scratch);
-    const ScopedVariable tempVariable("TMPDIR", scratch);
-    const ScopedVariable homeVariable("HOME", scratch);
+    const FallbackFolders fallback(scratch, scratch);
     options.Set_CsvProtocol(1);
     const auto answer = testsupport::onSmallDisk(out(), 16 * 1024 * 1024, [&]() -> int {
         ProtocolObserver watching;
