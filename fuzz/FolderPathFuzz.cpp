@@ -2,7 +2,8 @@
 // names, and every text of the document, its organisation and its counterparty. For every level
 // of the path it checks that a file system takes it: at most 255 bytes of UTF-8, no "/", "\" or
 // NUL, no half of a surrogate pair, not "." or "..", never empty, and that the folder stays below
-// the unload folder. The name cleaning operations are checked on the same texts.
+// the unload folder. The name cleaning operations and the shortcut's name are checked on the same
+// texts.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "core/mFetchlingOptions.h"
 #include "diadoc/AsyncTskRecord.h"
 #include "diadoc/FakeDiadoc.h"
+#include "diadoc/OwnFileNames.h"
 #include "diadoc/PersonRecord.h"
 #include "engine/FolderLayout.h"
 #include "engine/NameCleaning.h"
@@ -329,6 +331,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.startRun(maxLength, (flags & 1) != 0);
     layout.setPattern(pattern.join(u'?'));
     checkPath(base, layout.MoldPath(record, *doc, folderDate));
+
+    checkName(diadoc::OwnFileNames::documentLinkName(doc->documentId), u"documentLinkName"_s);
 
     const NameCleaning cleaning(settings.utility);
     for (const QString& text : {box->name, doc->title, departmentName, partyName, doc->documentId})

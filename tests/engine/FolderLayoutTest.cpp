@@ -649,12 +649,13 @@ TEST_F(FolderLayoutTest, AnEmojiAfterComplexScriptsIsNeverCutInHalf)
     }
 }
 
-// The shortcut that tells whose a folder is takes the identifier's last 36 characters: whole, and
-// counted as they are written.
+// The shortcut that tells whose a folder is takes the identifier's last 36 characters: whole,
+// counted as they are written, and no more than a file name holds.
 TEST_F(FolderLayoutTest, TheShortcutsNameKeepsTheIdentifiersCharactersWhole)
 {
     const QString emoji = u"😀"_s;
     const QString tail(35, u'a');
+    const QString heavy = u"и"_s + QString(5, QChar(0x0306)); // one letter of 12 bytes
     const struct
     {
         const char* name;
@@ -665,11 +666,15 @@ TEST_F(FolderLayoutTest, TheShortcutsNameKeepsTheIdentifiersCharactersWhole)
         {"EmojiAfterKhmer", u"0f3c-ក"_s + emoji + tail, emoji + tail},
         {"LineEnd", u"x\r\n"_s + tail, u"_"_s + tail},
         {"Short", u"0f3c-த"_s + emoji + u"e41"_s, u"0f3c-த"_s + emoji + u"e41"_s},
+        // 36 letters of 12 bytes each pass a file name's 255 bytes: the name keeps the last 19.
+        {"LongLetters", heavy.repeated(40), heavy.repeated(19)},
+        {"OneLetterLongerThanAName", u"a"_s + QString(200, QChar(0x0306)), QString(116, QChar(0x0306))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(engine::MetadataFile::documentLinkName(c.documentId),
-                  QString(u"diadoc.documentID="_s + c.kept + u".url"_s));
+        const QString name = engine::MetadataFile::documentLinkName(c.documentId);
+        EXPECT_EQ(name, QString(u"diadoc.documentID="_s + c.kept + u".url"_s));
+        EXPECT_LE(NameCleaning::utf8Size(name), NameCleaning::kMaxNameBytes);
     }
 }
 
