@@ -2,7 +2,8 @@
 // names, and every text of the document, its organisation and its counterparty. For every level
 // of the path it checks that a file system takes it: at most 255 bytes of UTF-8, no "/", "\" or
 // NUL, no half of a surrogate pair, not "." or "..", never empty, and that the folder stays below
-// the unload folder. The name cleaning operations are checked on the same texts.
+// the unload folder. The name cleaning operations and the shortcut's name are checked on the same
+// texts.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "core/mFetchlingOptions.h"
 #include "diadoc/AsyncTskRecord.h"
 #include "diadoc/FakeDiadoc.h"
+#include "diadoc/OwnFileNames.h"
 #include "diadoc/PersonRecord.h"
 #include "engine/FolderLayout.h"
 #include "engine/NameCleaning.h"
@@ -58,10 +60,13 @@ const std::array<QString, 20> kElements = {
     u"год"_s,
 };
 
-// Characters beyond ASCII that names are made of or that break them.
-const std::array<char16_t, 16> kSpecial = {u'\u00AB', u'\u00BB', u'\uFFFE', u'\uFFFF', u'\u200B', u'\u2028',
+// Characters beyond ASCII that names are made of or that break them; from the 17th on, letters of
+// the scripts after which Qt's boundary finder sees a boundary inside a surrogate pair (Devanagari
+// with a vowel sign, Thai, Bengali, Tamil, Khmer, Myanmar).
+const std::array<char16_t, 23> kSpecial = {u'\u00AB', u'\u00BB', u'\uFFFE', u'\uFFFF', u'\u200B', u'\u2028',
                                            u'\uFEFF', u'\u0085', u'\u00A0', u'\u2026', u'\u0301', u'\u0419',
-                                           u'\u0306', u'\u202E', u'\u2215', u'\uFF0F'};
+                                           u'\u0306', u'\u202E', u'\u2215', u'\uFF0F', u'\u0915', u'\u093F',
+                                           u'\u0E40', u'\u0995', u'\u0BA4', u'\u1780', u'\u1000'};
 
 [[noreturn]] void fault(const QString& what, const QString& text)
 {
@@ -207,8 +212,25 @@ void checkName(const QString& name, const QString& what)
         fault(what + u": holds half a surrogate pair"_s, name);
 }
 
+// A cut by characters splits no surrogate pair and no line end (CR LF), and a name cut to a count
+// of characters holds no more than that count as written.
+void checkCuts(const QString& text, qsizetype count)
+{
+    const QString first = core::Graphemes::first(text, count);
+    const QString last = core::Graphemes::last(text, count);
+    if (text.isValidUtf16() && (!first.isValidUtf16() || !last.isValidUtf16()))
+        fault(u"a cut by characters split a surrogate pair"_s, text);
+    if ((first.endsWith(u'\r') && text.size() > first.size() && text.at(first.size()) == u'\n')
+        || (last.startsWith(u'\n') && text.size() > last.size() && text.at(text.size() - last.size() - 1) == u'\r'))
+        fault(u"a cut by characters split a line end"_s, text);
+    if (core::Graphemes::ends(NameCleaning::cutName(text, count)).size() > count)
+        fault(u"a name cut by characters holds more than it counted"_s, text);
+}
+
 void checkCleaning(const NameCleaning& cleaning, const QString& text, const QString& suffix)
 {
+    for (const qsizetype count : {1, 2, 3, 4, 36, 100})
+        checkCuts(text, count);
     checkName(NameCleaning::TrimNegligible(text), u"TrimNegligible"_s);
     checkName(NameCleaning::TrimNegligible(cleaning.ExcludeNegligible(text)), u"ExcludeNegligible"_s);
     checkName(NameCleaning::closeLevel(NameCleaning::cleanElement(text)), u"cleanElement"_s);
@@ -310,8 +332,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.setPattern(pattern.join(u'?'));
     checkPath(base, layout.MoldPath(record, *doc, folderDate));
 
+    checkName(diadoc::OwnFileNames::documentLinkName(doc->documentId), u"documentLinkName"_s);
+
     const NameCleaning cleaning(settings.utility);
     for (const QString& text : {box->name, doc->title, departmentName, partyName, doc->documentId})
-        checkCleaning(cleaning, text, u" ~"_s + NameCleaning::cleanElement(core::Graphemes::last(doc->documentId, 4)));
+        checkCleaning(cleaning, text, u" ~"_s + core::Graphemes::last(NameCleaning::cleanElement(doc->documentId), 4));
     return 0;
 }

@@ -6,43 +6,50 @@ namespace core {
 
 namespace {
 
-enum class From
+// Whether a cut at the position would split a surrogate pair or a line end.
+bool splitsACharacter(QStringView text, qsizetype at)
 {
-    Start,
-    End,
-};
+    if (at <= 0 || at >= text.size())
+        return false;
+    const QChar before = text.at(at - 1);
+    const QChar after = text.at(at);
+    return (before.isHighSurrogate() && after.isLowSurrogate()) || (before == u'\r' && after == u'\n');
+}
 
-// The count characters of the text at one of its ends; all of it when it is shorter.
-QString taken(const QString& text, qsizetype count, From from)
+} // namespace
+
+QList<qsizetype> Graphemes::ends(const QString& text)
+{
+    QList<qsizetype> result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
+        if (!splitsACharacter(text, boundary))
+            result.append(boundary);
+    }
+    if (!text.isEmpty() && (result.isEmpty() || result.back() != text.size()))
+        result.append(text.size());
+    return result;
+}
+
+QString Graphemes::first(const QString& text, qsizetype count)
 {
     if (count <= 0)
         return {};
     // A character takes at least one code unit.
     if (text.size() <= count)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    if (from == From::End)
-        finder.toEnd();
-    qsizetype cut = from == From::Start ? 0 : text.size();
-    for (qsizetype n = 0; n < count; ++n) {
-        const qsizetype boundary = from == From::Start ? finder.toNextBoundary() : finder.toPreviousBoundary();
-        if (boundary < 0)
-            break;
-        cut = boundary;
-    }
-    return from == From::Start ? text.left(cut) : text.mid(cut);
-}
-
-} // namespace
-
-QString Graphemes::first(const QString& text, qsizetype count)
-{
-    return taken(text, count, From::Start);
+    const QList<qsizetype> characters = ends(text);
+    return count < characters.size() ? text.left(characters.at(count - 1)) : text;
 }
 
 QString Graphemes::last(const QString& text, qsizetype count)
 {
-    return taken(text, count, From::End);
+    if (count <= 0)
+        return {};
+    if (text.size() <= count)
+        return text;
+    const QList<qsizetype> characters = ends(text);
+    return count < characters.size() ? text.mid(characters.at(characters.size() - count - 1)) : text;
 }
 
 } // namespace core

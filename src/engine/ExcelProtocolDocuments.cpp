@@ -176,7 +176,9 @@ QString ExcelProtocolDocuments::YearMonthText(const QString& receivedCell)
 
 QString ExcelProtocolDocuments::relativeFolder(const QString& pathForDownload) const
 {
-    return core::Trim(ProtocolTexts::relativeFolder(pathForDownload, m_basePath, m_folders));
+    // Not trimmed: a folder's name may start with a blank (a document without a title in a flat
+    // layout is " ~e41b"), and the column names the folder that is on disk, as the other protocols do.
+    return ProtocolTexts::relativeFolder(pathForDownload, m_basePath, m_folders);
 }
 
 } // namespace engine

@@ -59,7 +59,9 @@ QString dateText(const Variant& date, const QString& format, const QString& zero
 
 QString suffixOf(const QString& id, int length)
 {
-    return u" ~"_s + NameCleaning::cleanElement(length > 0 ? core::Graphemes::last(id, length) : id);
+    // Cleaned before it is cut, so that its characters are counted as they are written.
+    const QString cleaned = NameCleaning::cleanElement(id);
+    return u" ~"_s + (length > 0 ? core::Graphemes::last(cleaned, length) : cleaned);
 }
 
 } // namespace
@@ -126,7 +128,7 @@ QString FolderLayout::joinPath(const QString& base, const QString& relative)
 QString FolderLayout::clean(const QString& text) const
 {
     const QString name = m_excludeNegligible ? m_cleaning.ExcludeNegligible(text) : text;
-    return NameCleaning::TrimNegligible(core::Graphemes::first(name, m_maxLength));
+    return NameCleaning::cutName(name, m_maxLength);
 }
 
 FolderLayout::Package& FolderLayout::packageOf(DiadocDocument& doc)
@@ -227,8 +229,7 @@ QString FolderLayout::MoldPath(const diadoc::AsyncTskRecord& record, DiadocDocum
                         level.clear();
                     }
                 }
-                const QString title = NameCleaning::TrimNegligible(
-                    core::Graphemes::first(core::mIO::FixBadChars(doc.Title()), m_maxLength));
+                const QString title = NameCleaning::cutName(core::mIO::FixBadChars(doc.Title()), m_maxLength);
                 document = level + title;
                 level.clear();
             } else if (element == u"-"_s || element == u"_"_s || element == u" "_s) {

@@ -1,8 +1,8 @@
 #include "NameCleaning.h"
 
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
+#include "base/Graphemes.h"
 #include "base/PrintableText.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
@@ -113,6 +113,11 @@ QString NameCleaning::TrimNegligible(QString text)
     }
 }
 
+QString NameCleaning::cutName(const QString& text, qsizetype maxLength)
+{
+    return TrimNegligible(core::Graphemes::first(ecrdisk(text), maxLength));
+}
+
 QString NameCleaning::cleanElement(QString text)
 {
     for (QChar& character : text) {
@@ -147,10 +152,9 @@ QString NameCleaning::cutToByteBudget(const QString& text, qsizetype budget)
         return {};
     if (utf8Size(text) <= budget)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     qsizetype bytes = 0;
-    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+    for (const qsizetype next : core::Graphemes::ends(text)) {
         const qsizetype piece = utf8Size(QStringView(text).sliced(end, next - end));
         if (bytes + piece > budget) {
             // A letter whose marks alone pass the budget could never stand whole, and one after

@@ -28,6 +28,10 @@ public:
     static QString ecrdisk(QString text);
     // ecrdisk of the text without blanks and dots at both ends, cut to kMaxNameBytes.
     static QString TrimNegligible(QString text);
+    // TrimNegligible of the first maxLength characters of the text. The characters are replaced
+    // before they are counted, so that the count is of what the folder name holds: a line end is
+    // one character to a reader but two in the name.
+    static QString cutName(const QString& text, qsizetype maxLength);
 
     // A pattern element's text that goes into a folder name uncleaned (INN, type, class, date):
     // "/", "\" and control characters become "_", so that no element adds a level of its own;

@@ -1,9 +1,11 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include "FetchlingFixture.h"
+#include "XlsxReader.h"
 #include "base/TextCodec.h"
 #include "diadoc/AsyncContents.h"
 #include "engine/HtmlProtocol.h"
@@ -239,6 +241,94 @@ TEST_F(FetchlingRunTest, TheHtmlAndCsvProtocolsListTheRunsDocumentsWithTheEngine
     EXPECT_EQ(rows.readAll().count("\r\n"), fetchling.AsyncDocs().UnloadedList().Count())
         << "the CSV lists the unloaded documents, one line each";
     EXPECT_EQ(engine::Fetchling::picturecode(QString()), engine::HtmlProtocol::picturecode(QString()));
+}
+
+// The folders of the run's documents below the unload folder, as the disk names them.
+QStringList documentFoldersOnDisk(const QString& out)
+{
+    QStringList folders;
+    QDirIterator walk(out, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString folder = walk.next();
+        if (QFile::exists(folder + u"/DCInfo.n7l"_s))
+            folders.append(folder.mid(out.size()));
+    }
+    folders.sort();
+    return folders;
+}
+
+// The "Папка" cells of the "Выгружены" sheet of the run's Excel protocol, saved as the file and read back.
+QStringList folderCells(engine::Fetchling& fetchling, const QString& file)
+{
+    platform::excel::ApplicationOptions appOptions;
+    appOptions.tempPath = QFileInfo(file).path();
+    platform::excel::Application app(appOptions);
+    app.setSheetsInNewWorkbook(3);
+    auto& book = app.Workbooks().Add();
+    book.Sheets().Item(1).setName(u"Итоги"_s);
+    book.Sheets().Item(2).setName(u"Выгружены"_s);
+    book.Sheets().Item(3).setName(u"Не выгружены"_s);
+    EXPECT_EQ(fetchling.WriteProtocolExcel(book, kSummary), QString());
+    book.SaveAs(file);
+
+    const test::XlsxSheet unloaded = test::readXlsx(file).sheet(u"Выгружены"_s);
+    QStringList cells;
+    for (const auto& [reference, cell] : unloaded.cells) {
+        if (reference.startsWith(u'J') && reference != u"J1"_s)
+            cells.append(cell.text);
+    }
+    cells.sort();
+    return cells;
+}
+
+// Names cut by an emoji after Devanagari or Thai letters at the file system's 255 bytes or at the
+// length limit, and a title of line ends cut at the length limit: each folder is made whole, and
+// the Excel protocol's "Папка" names it exactly as it is on disk.
+TEST_F(FetchlingRunTest, TheExcelProtocolNamesEachFolderAsItIsOnDisk)
+{
+    const QString emoji = u"😀"_s;
+    const QString wide = QString(82, u'字'); // 246 bytes
+    addDocument(u"devanagari-e41b"_s, {{u"title"_s, QString(u"कि"_s + emoji).repeated(30)}});
+    addDocument(u"thai-9d07"_s, {{u"title"_s, QString(u"เ"_s + emoji).repeated(60)}});
+    addDocument(u"line-ends-3b1d"_s, {{u"title"_s, u"Акт\r\n"_s.repeated(30)}});
+    addDocument(u"counterparty-5c2a"_s,
+                {{u"counteragent"_s,
+                  QJsonObject{{u"inn"_s, u"5001000002"_s}, {u"name"_s, QString(wide + u"कि"_s + emoji + u"b"_s)}}}});
+    signIn();
+    auto& fetchling = makeEngine();
+    prepare({});
+    run(nodeKey(u"7701234567"_s, u"770101001"_s));
+    EXPECT_TRUE(ignoredReasons().isEmpty()) << ignoredReasons().values().join(u'\n').toStdString();
+
+    const QStringList onDisk = documentFoldersOnDisk(out);
+    QStringList expected = {u"Ромашка/2024/Лютик/"_s + QString(u"कि"_s + emoji).repeated(24) + u"कि ~e41b"_s,
+                            u"Ромашка/2024/Лютик/"_s + QString(u"เ"_s + emoji).repeated(35) + u"เ ~9d07"_s,
+                            u"Ромашка/2024/Лютик/"_s + u"Акт__"_s.repeated(20) + u" ~3b1d"_s,
+                            u"Ромашка/2024/"_s + wide + u"कि/Документ counterparty-5c2a ~5c2a"_s};
+    expected.sort();
+    EXPECT_EQ(onDisk, expected) << "no emoji is lost or written in half, the line ends count as two";
+
+    const QStringList named = folderCells(fetchling, dir.filePath(u"protocol.xlsx"_s));
+    EXPECT_EQ(named, onDisk) << "the protocol names each folder as it is on disk";
+    for (const auto& rec : fetchling.AsyncDocs().UnloadedList())
+        EXPECT_TRUE(onDisk.contains(rec->PathForDownload.mid(out.size()))) << rec->PathForDownload.toStdString();
+}
+
+// A flat layout and a document without a title: its folder's name starts with the blank before its
+// suffix, and the protocol names it with that blank.
+TEST_F(FetchlingRunTest, AFolderWhoseNameStartsWithABlankIsNamedWithIt)
+{
+    options.Set_StructurePath(u"Документ"_s);
+    addDocument(u"untitled-e41b"_s, {{u"title"_s, QString()}});
+    signIn();
+    auto& fetchling = makeEngine();
+    prepare({});
+    run(nodeKey(u"7701234567"_s, u"770101001"_s));
+    EXPECT_TRUE(ignoredReasons().isEmpty()) << ignoredReasons().values().join(u'\n').toStdString();
+
+    const QStringList onDisk = documentFoldersOnDisk(out);
+    EXPECT_EQ(onDisk, QStringList({u" ~e41b"_s}));
+    EXPECT_EQ(folderCells(fetchling, dir.filePath(u"protocol.xlsx"_s)), onDisk);
 }
 
 } // namespace

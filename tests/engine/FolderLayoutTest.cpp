@@ -520,7 +520,7 @@ TEST_F(FolderLayoutTest, CutsFallBetweenCharactersAndHalfAPairIsDropped)
          u"Ром"_s + low + u"ашка"_s,
          u"0f3c2a1e-1111-4000-8000-00000000e4"_s + high + u"1b"_s,
          {u"Наименование организации"_s, u"\\"_s, u"Документ"_s},
-         u"Ромашка/Акт 12 ~41b"_s},
+         u"Ромашка/Акт 12 ~e41b"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,6 +529,152 @@ TEST_F(FolderLayoutTest, CutsFallBetweenCharactersAndHalfAPairIsDropped)
         box->name = c.organisation;
         layout.startRun(100, true);
         EXPECT_EQ(mold(c.elements), c.expected);
+    }
+}
+
+// Qt's boundary finder sees a boundary between the halves of an emoji's surrogate pair after
+// Indic, Thai, Khmer or Myanmar letters: the cuts at the length limit, at the file system's 255
+// bytes and of the identifier suffix keep such an emoji whole or leave it out whole. A line end
+// counts as the two characters it is written as.
+TEST_F(FolderLayoutTest, AnEmojiAfterComplexScriptsIsNeverCutInHalf)
+{
+    const QString emoji = u"😀"_s;
+    const struct
+    {
+        const char* name;
+        QString title;
+        QString organisation;
+        QString documentId;
+        int maxLength;
+        QStringList elements;
+        QString expected;
+    } cases[] = {
+        {"DevanagariTitleAtTheLimit",
+         u"कि"_s + emoji + u"хвост"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         2,
+         {u"Документ"_s},
+         u"कि"_s + emoji + u" ~e41b"_s},
+        {"ThaiTitleAtTheLimit",
+         u"เ"_s + emoji + u"хвост"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         2,
+         {u"Документ"_s},
+         u"เ"_s + emoji + u" ~e41b"_s},
+        {"DevanagariAndABlankAtTheLimit",
+         u"क "_s + emoji + u"хвост"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         3,
+         {u"Документ"_s},
+         u"क "_s + emoji + u" ~e41b"_s},
+        {"KhmerOrganisationAtTheLimit",
+         u"Акт 12"_s,
+         u"ООО ក"_s + emoji + u"хвост"_s,
+         kDocumentId,
+         2,
+         {u"Наименование организации"_s, u"\\"_s},
+         u"ក"_s + emoji + u'/'},
+        {"MyanmarCounterpartyAtTheLimit",
+         u"Акт 12"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         2,
+         {u"Наименование организации"_s, u"-"_s, u"Наименование контрагента"_s, u"\\"_s},
+         u"Ро-က"_s + emoji + u'/'},
+        {"EmojiEndsAtTheFileSystemsLimit",
+         QString(239, u'a') + u"कि"_s + emoji + u"b"_s,
+         u"Ромашка"_s,
+         kDocumentId,
+         999,
+         {u"Документ"_s},
+         QString(239, u'a') + u"कि"_s + emoji + u" ~e41b"_s},
+        {"EmojiOneByteBeyondTheFileSystemsLimit",
+         QString(240, u'a') + u"कि"_s + emoji,
+         u"Ромашка"_s,
+         kDocumentId,
+         999,
+         {u"Документ"_s},
+         QString(240, u'a') + u"कि ~e41b"_s},
+        {"BengaliLevelAtTheFileSystemsLimit",
+         u"Акт 12"_s,
+         QString(249, u'a') + u"ক"_s + emoji,
+         kDocumentId,
+         999,
+         {u"Наименование организации"_s, u"\\"_s},
+         QString(249, u'a') + u"ক/"_s},
+        {"TamilIdentifierSuffix",
+         u"Акт 12"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-த"_s + emoji + u"e41"_s,
+         100,
+         {u"Документ"_s},
+         u"Акт 12 ~"_s + emoji + u"e41"_s},
+        {"DevanagariIdentifierSuffix",
+         u"Акт 12"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-कि"_s + emoji + u"e41"_s,
+         100,
+         {u"Документ"_s},
+         u"Акт 12 ~"_s + emoji + u"e41"_s},
+        {"LineEndInTheTitleAtTheLimit", u"Акт\r\n12"_s, u"Ромашка"_s, kDocumentId, 4, {u"Документ"_s}, u"Акт_ ~e41b"_s},
+        {"LineEndsOnlyInTheTitle",
+         u"\r\n"_s.repeated(60),
+         u"Ромашка"_s,
+         kDocumentId,
+         100,
+         {u"Документ"_s},
+         QString(100, u'_') + u" ~e41b"_s},
+        {"LineEndInTheIdentifierSuffix",
+         u"Акт 12"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-e4\r\n"_s,
+         100,
+         {u"Документ"_s},
+         u"Акт 12 ~e4__"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->title = c.title;
+        doc->documentId = c.documentId;
+        box->name = c.organisation;
+        doc->counteragent = object(
+            std::make_shared<fakediadoc::FakeParty>(u"5001000002"_s, u"500101001"_s, u"က"_s + emoji + u"хвост"_s));
+        layout.startRun(c.maxLength, true);
+        const QString path = mold(c.elements);
+        EXPECT_EQ(path, c.expected);
+        EXPECT_TRUE(path.isValidUtf16());
+    }
+}
+
+// The shortcut that tells whose a folder is takes the identifier's last 36 characters: whole,
+// counted as they are written, and no more than a file name holds.
+TEST_F(FolderLayoutTest, TheShortcutsNameKeepsTheIdentifiersCharactersWhole)
+{
+    const QString emoji = u"😀"_s;
+    const QString tail(35, u'a');
+    const QString heavy = u"и"_s + QString(5, QChar(0x0306)); // one letter of 12 bytes
+    const struct
+    {
+        const char* name;
+        QString documentId;
+        QString kept;
+    } cases[] = {
+        {"EmojiAfterDevanagari", u"कि"_s + emoji + tail, emoji + tail},
+        {"EmojiAfterKhmer", u"0f3c-ក"_s + emoji + tail, emoji + tail},
+        {"LineEnd", u"x\r\n"_s + tail, u"_"_s + tail},
+        {"Short", u"0f3c-த"_s + emoji + u"e41"_s, u"0f3c-த"_s + emoji + u"e41"_s},
+        // 36 letters of 12 bytes each pass a file name's 255 bytes: the name keeps the last 19.
+        {"LongLetters", heavy.repeated(40), heavy.repeated(19)},
+        {"OneLetterLongerThanAName", u"a"_s + QString(200, QChar(0x0306)), QString(116, QChar(0x0306))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = engine::MetadataFile::documentLinkName(c.documentId);
+        EXPECT_EQ(name, QString(u"diadoc.documentID="_s + c.kept + u".url"_s));
+        EXPECT_LE(NameCleaning::utf8Size(name), NameCleaning::kMaxNameBytes);
     }
 }
 

@@ -246,6 +246,16 @@ TEST_F(MetadataFileTest, NamesFromTheServiceNeverLeaveTheFolder)
     EXPECT_TRUE(files.contains(u"Доверенность_.._.._x.url"_s)) << files.join(u", "_s).toStdString();
 }
 
+// An identifier whose last 36 letters carry many marks: its shortcut is still written, under a
+// name the file system takes.
+TEST_F(MetadataFileTest, AnIdentifierOfLongLettersStillGetsItsShortcut)
+{
+    doc.documentId = QString(u"и"_s + QString(5, QChar(0x0306))).repeated(40);
+    ASSERT_EQ(writer.SaveN7L(folder(), doc, u"org1"_s), QString());
+    EXPECT_TRUE(QFile::exists(dir.filePath(MetadataFile::documentLinkName(doc.documentId))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"DCInfo.n7l"_s)));
+}
+
 TEST_F(MetadataFileTest, AnUnknownOrganisationKeyRaisesWithThePlace)
 {
     try {

@@ -179,3 +179,63 @@ TEST_F(NameCleaningTest, ClosingALevelDropsTrailingBlanksAndDots)
         EXPECT_EQ(NameCleaning::closeLevel(c.given), c.expected);
     }
 }
+
+// An emoji after Indic, Thai, Khmer or Myanmar letters, where Qt's boundary finder sees a boundary
+// between the halves of its surrogate pair: a cut by bytes or by characters keeps it whole or
+// leaves it out whole, and never writes half of it.
+TEST_F(NameCleaningTest, CutsKeepAnEmojiAfterComplexScriptsWhole)
+{
+    const QString emoji = u"😀"_s;
+    const struct
+    {
+        const char* name;
+        QString letters; // the letters before the emoji
+    } scripts[] = {
+        {"Devanagari", u"कि"_s}, {"Thai", u"เ"_s},  {"DevanagariAndABlank", u"क "_s},
+        {"Bengali", u"ক"_s},     {"Tamil", u"த"_s}, {"Khmer", u"ក"_s},
+        {"Myanmar", u"က"_s},
+    };
+    for (const auto& s : scripts) {
+        SCOPED_TRACE(s.name);
+        const qsizetype letterBytes = NameCleaning::utf8Size(s.letters);
+        // The emoji's four bytes end exactly at the budget, or one byte after it.
+        const QString fits = QString(251 - letterBytes, u'a') + s.letters + emoji;
+        EXPECT_EQ(NameCleaning::cutToByteBudget(fits + u"b"_s, 255), fits);
+        EXPECT_EQ(NameCleaning::TrimNegligible(fits + u"b"_s), fits);
+        const QString over = QString(252 - letterBytes, u'a') + s.letters;
+        EXPECT_EQ(NameCleaning::cutToByteBudget(over + emoji, 255), over);
+        EXPECT_EQ(NameCleaning::TrimNegligible(over + emoji), NameCleaning::TrimNegligible(over));
+        // Before a suffix: the name gets what the suffix leaves.
+        const QString suffix = u" ~e41b"_s;
+        EXPECT_EQ(NameCleaning::fitFolderName(fits.mid(6) + u"b"_s, suffix), fits.mid(6) + suffix);
+        EXPECT_EQ(NameCleaning::fitFolderName(over.mid(6) + emoji, suffix), over.mid(6) + suffix);
+        // By characters: the letters and the emoji are the first two or three.
+        const qsizetype letters = s.letters == u"कि"_s ? 1 : s.letters.size();
+        EXPECT_EQ(NameCleaning::cutName(s.letters + emoji + u"хвост"_s, letters + 1),
+                  NameCleaning::TrimNegligible(s.letters + emoji));
+        EXPECT_EQ(NameCleaning::cutName(s.letters + emoji, letters), NameCleaning::TrimNegligible(s.letters));
+    }
+}
+
+// The count of characters is the count written: a line end (CR LF) is one character to a reader
+// but two in a folder name.
+TEST_F(NameCleaningTest, ACutByCharactersCountsThemAsTheyAreWritten)
+{
+    const struct
+    {
+        QString given;
+        qsizetype count;
+        QString expected;
+    } cases[] = {
+        {u"Акт\r\n12"_s, 4, u"Акт_"_s},
+        {u"Акт\r\n12"_s, 5, u"Акт__"_s},
+        {u"\r\n"_s.repeated(60), 100, QString(100, u'_')},
+        {u"Акт"_s + QChar(0xD83D) + u"12"_s, 4, u"Акт1"_s},
+        {u"..Акт 12. "_s, 5, u"Акт"_s},
+        {u"и\u0301"_s.repeated(3), 2, u"и\u0301"_s.repeated(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        EXPECT_EQ(NameCleaning::cutName(c.given, c.count), c.expected);
+    }
+}
