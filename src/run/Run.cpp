@@ -436,7 +436,6 @@ void Run::finish(Session& session)
     outcome.protocolsStopped = session.protocolStop;
     outcome.protocols = written.files;
     outcome.failedProtocols = written.failed;
-    outcome.protocolsOutOfMemory = written.outOfMemory;
     if (written.outOfMemory)
         refuseNewRuns();
     outcome.endMessage = Protocols::endMessage(outcome.endText, written);

@@ -63,8 +63,6 @@ struct RunOutcome
     QString endMessage;          // the end text with the protocol files
     QStringList protocols;       // full names of the protocol files written, HTML, Excel, CSV
     QStringList failedProtocols; // full names of the chosen protocols that could not be written
-    // A protocol could not be written for want of memory: no new run starts before a restart.
-    bool protocolsOutOfMemory = false;
 };
 
 // One unloading run through the engine, for the window and the unattended start alike: it owns
