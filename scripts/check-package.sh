@@ -106,8 +106,10 @@ program="$tree/usr/bin/N7_Fetchling"
 ldd "$program" | grep 'not found' && fail "the program lacks libraries"
 # The unload folder is neither below the user's home nor beside it among other users' homes,
 # which an unattended run declines.
-mkdir -p "$work/users/me"
-export HOME="$work/users/me" N7_REGISTRY_DIR="$work/registry"
+# A temporary folder of its own, which the program leaves as it found it: under sudo or cron no
+# runtime folder is set, and the program's own is taken away again.
+mkdir -p "$work/users/me" "$work/tmp"
+export HOME="$work/users/me" N7_REGISTRY_DIR="$work/registry" TMPDIR="$work/tmp"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 "$program" --configure-demo "$tree/usr/share/n7-fetchling/sandbox" "$work/out" || fail "--configure-demo over the packed sample failed"
 mapfile -t environment < <(sed -n 's/^Environment=//p' "$units/n7-fetchling.service")
@@ -117,6 +119,8 @@ if env "${environment[@]}" "$program" /AUTOSTART >"$work/run.txt" 2>&1; then
             fail "the run wrote no .$extension protocol"
     done
     [ -d "$work/out/Ромашка" ] || fail "the run unloaded no documents"
+    left=$(ls -A "$work/tmp")
+    [ -z "$left" ] || fail "the run left in its temporary folder: $left"
 else
     fail "the run of the packed program failed with $?: $(cat "$work/run.txt")"
 fi

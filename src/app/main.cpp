@@ -17,6 +17,7 @@
 #include "OpenFilesLimit.h"
 #include "PaintingThreads.h"
 #include "PeakMemory.h"
+#include "RuntimeFolder.h"
 #include "StandardTexts.h"
 #include "StopSignals.h"
 #include "ToolkitMessages.h"
@@ -139,6 +140,8 @@ int main(int argc, char* argv[])
     app::StopSignals stopSignals;
     app::LocalTimeZone::pin();
     app::OpenFilesLimit::raise();
+    // Before the toolkit asks for it, and gone again when the program ends.
+    app::RuntimeFolder runtimeFolder;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -165,8 +168,8 @@ int main(int argc, char* argv[])
     }
     if (!commandLine.configureDemo && !app::PaintingThreads::start()) {
         // Before the application exists: its end would wait for the thread that never came.
-        printError(u"Программа не запущена: "_s + QString::fromUtf16(core::failure::kBadAllocation)
-                   + u". Вероятно исчерпана доступная процессу оперативная память."_s);
+        printError(u"Программа не запущена: "_s + QString::fromUtf16(core::failure::kBadAllocation) + u". "_s
+                   + QString::fromUtf16(core::failure::kOutOfMemoryCause));
         return 1;
     }
     // An unattended run needs no screen: without one, it draws off screen by itself, so that a
@@ -193,6 +196,7 @@ int main(int argc, char* argv[])
         // application's end would reach them. Its report is out: the program ends here.
         std::fflush(stdout);
         std::fflush(stderr);
+        runtimeFolder.remove();
         std::_Exit(outcome.exitCode);
     }
     return outcome.exitCode;

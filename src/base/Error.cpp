@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FailureTexts.h"
+#include "SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,12 +17,12 @@ namespace {
 
 Error fromSystemError(const std::error_code& code, const char* what)
 {
-    if (code == std::errc::no_space_on_device)
-        return Error(failure::kDiskFullNumber, QString::fromUtf16(failure::kDiskFull));
-    if (code == std::errc::permission_denied)
-        return Error(failure::kPermissionDeniedNumber, u"Permission denied"_s);
     if (code == std::errc::no_such_file_or_directory)
         return Error(failure::kFileNotFoundNumber, u"File not found"_s);
+    if (code.category() == std::generic_category() || code.category() == std::system_category()) {
+        if (SystemFailure::kindOf(code.value()) != SystemFailure::Kind::Other)
+            return SystemFailure::errorOf(code.value());
+    }
     return Error(failure::kPathFileAccessNumber, QString::fromLocal8Bit(what));
 }
 

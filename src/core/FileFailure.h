@@ -6,8 +6,8 @@ class QIODevice;
 
 namespace core {
 
-// The system's run-time messages for failures of file operations, so that every writer answers
-// the same texts ("Disk full" above all, which callers compare).
+// The system's run-time messages for failures of file operations, as core::SystemFailure decides
+// them, so that every writer answers the same texts ("Disk full" above all).
 class FileFailure final
 {
 public:
@@ -16,6 +16,8 @@ public:
     static QString messageOfErrno(int code);
     // The message for a failed device: its error text is matched against the system's texts.
     static QString messageOfDevice(const QIODevice& device);
+    // The errno behind a failed device, read from its error text; 0 when the text names none.
+    static int errnoOfDevice(const QIODevice& device);
     // The message of a failure whose cause the system did not name.
     static QString unnamedMessage();
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "FileFailure.h"
 #include "VbText.h"
 #include "mErrorHandling.h"
 #include "mN7Files.h"
@@ -24,7 +25,14 @@ bool isUncForm(const QString& path)
 
 bool IsFolderExistsEx(UiServices& ui, const QString& folder)
 {
+    int cause = 0;
+    return IsFolderExistsEx(ui, folder, cause);
+}
+
+bool IsFolderExistsEx(UiServices& ui, const QString& folder, int& cause)
+{
     try {
+        cause = 0;
         // A relative folder would test the working directory, and an empty one would let a
         // failed folder creation pass for success.
         if (folder.isEmpty() || !QFileInfo(folder).isAbsolute())
@@ -36,8 +44,10 @@ bool IsFolderExistsEx(UiServices& ui, const QString& folder)
         {
             // A new file only: whatever already stands under the probe's name is left alone.
             QFile file(probe);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                cause = FileFailure::errnoOfDevice(file);
                 return false;
+            }
         }
         mN7Files::DeleteFile(ui, probe, false);
         return true;

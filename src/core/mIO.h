@@ -18,6 +18,9 @@ inline constexpr char16_t kProbeFileName[] = u"_!~.~_!";
 // writing anything; otherwise a new probe file is created and deleted. An empty or relative
 // folder is no folder to test.
 bool IsFolderExistsEx(UiServices& ui, const QString& folder);
+// The same; when the probe file cannot be made, cause takes the system's error number (0 when
+// the system named none).
+bool IsFolderExistsEx(UiServices& ui, const QString& folder, int& cause);
 void PrepareForLFN(QString& path);
 // The path without leading and trailing spaces.
 QString PathToPathEx(const QString& path);

@@ -20,6 +20,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "base/SystemFailure.h"
 #include "core/BeneathFolder.h"
 #include "core/N7UnZipper.h"
 #include "core/ZipErrorText.h"
@@ -158,10 +159,16 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         // A folder that this call had to make stood nowhere before: no look at the disk beforehand.
         const bool existed = !level.made;
         rec.PathForDownload = level.ok() ? rec.Path : QString();
+        int cause = level.error;
         if (!level.ok()
-            || (!(!existed && madeWritable(level.handle)) && !core::mIO::IsFolderExistsEx(m_ui, level.handle.path()))) {
-            rec.storeFailure(QString::fromUtf16(kFolderNotMade) + rec.Path, QString::fromUtf16(kPlaceFolderNotMade),
-                             rec.State);
+            || (!(!existed && madeWritable(level.handle))
+                && !core::mIO::IsFolderExistsEx(m_ui, level.handle.path(), cause))) {
+            // The walk's own failure, or the probe file's, is the cause: a refused permission or
+            // too many open files is no folder that merely could not be made.
+            QString text = QString::fromUtf16(kFolderNotMade) + rec.Path;
+            if (cause != 0)
+                text += u".\r\nПроизошла ошибка: "_s + core::SystemFailure::textOf(cause);
+            rec.storeFailure(text, QString::fromUtf16(kPlaceFolderNotMade), rec.State);
             return 2;
         }
         const QString folder = folderKey(rec.PathForDownload);

@@ -10,6 +10,7 @@
 #include "ProtocolSource.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
+#include "base/SystemFailure.h"
 #include "base/TextCodec.h"
 #include "core/FileFailure.h"
 
@@ -19,27 +20,21 @@ namespace engine {
 
 namespace {
 
-// The system's reason for a failed write of the device, "Path/File access error" when it gave none.
-QString reasonOf(QIODevice& device)
+// The errno behind a failed write of the device, 0 when the system gave none.
+int causeOf(QIODevice& device)
 {
-    const QString message = core::FileFailure::messageOfDevice(device);
+    const int cause = core::FileFailure::errnoOfDevice(device);
     // A file's buffer that the disk took only in part (its last free blocks) fails without a
     // reason of the system: the next write of the rest is refused with it ("No space left").
     if (auto* file = qobject_cast<QFileDevice*>(&device);
-        file != nullptr && file->isOpen() && message == core::FileFailure::unnamedMessage() && !file->flush())
-        return core::FileFailure::messageOfDevice(*file);
-    return message;
+        file != nullptr && file->isOpen() && cause == 0 && !file->flush())
+        return core::FileFailure::errnoOfDevice(*file);
+    return cause;
 }
 
 [[noreturn]] void raiseDeviceFailure(QIODevice& device)
 {
-    const QString message = reasonOf(device);
-    int number = core::failure::kPathFileAccessNumber;
-    if (message == QStringView(core::failure::kDiskFull))
-        number = core::failure::kDiskFullNumber;
-    else if (message == u"Permission denied"_s)
-        number = core::failure::kPermissionDeniedNumber;
-    throw core::Error(number, message);
+    throw core::SystemFailure::errorOf(causeOf(device));
 }
 
 } // namespace

@@ -68,6 +68,9 @@ QString ProtocolTexts::writeFailureText(const QString& fileName, const core::Err
         return text + u'.' + details;
     const QString cause =
         error.source().isEmpty() ? error.description() : error.description() + u": "_s + error.source();
+    if (error.number() == core::failure::kOutOfMemoryNumber)
+        return text + u".\r\nПроизошла ошибка: "_s + cause + u". "_s
+               + QString::fromUtf16(core::failure::kOutOfMemoryCause);
     return text + u".\r\nПроизошла ошибка: "_s + cause;
 }
 

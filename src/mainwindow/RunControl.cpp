@@ -236,7 +236,7 @@ void RunControl::protocolsStarting()
 {
     // The queue work is over: the grids and their tabs show where it ended, with no pace to wait.
     m_window.queueViews().flush();
-    if (!m_start.run().stopRequested())
+    if (!m_start.run().lastOutcome().stopped)
         m_window.selectQueueTabs(u"ExecutedList"_s, u"UnloadedList"_s);
     UpdateStatusBar1();
     m_window.SetBusyMode(3);

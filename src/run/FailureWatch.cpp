@@ -31,7 +31,7 @@ const QString kContentHead =
 const QString kContentHeadInline =
     u"Обращение к Диадок API (для выгрузки контента документов) завершилось с критической ошибкой \""_s;
 const QString kStopLine = u"Процесс выгрузки документов будет остановлен."_s;
-const QString kMemoryCause = u"Вероятно исчерпана доступная процессу оперативная память."_s;
+const QString kMemoryCause = QString::fromUtf16(core::failure::kOutOfMemoryCause);
 const QString kMemoryAdvice = u"Рекомендуется: За один запуск программы выгружать меньшее количество документов. "
                               u"Например, выбирая меньший диапазон дат документов."_s;
 const QString kServiceCause = u"Вероятно проблема с Diadoc (DiadocAPI)."_s;

@@ -95,11 +95,10 @@ Protocols::Protocols(const Services& services)
 {
 }
 
-Protocols::Written Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
-                                    const std::function<bool()>& excelWanted, const RowsOf& rows)
+void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
+                      const std::function<bool()>& excelWanted, const RowsOf& rows, Written& written)
 {
     const auto& options = m_services.options;
-    Written written;
     written.folder = engine.Path().isEmpty() ? fallbackFolder : engine.Path();
     // The protocols go below the run's held folder, never through a link.
     const core::BeneathFolder::Level level = engine.heldUnloadFolder().enter(written.folder);
@@ -109,21 +108,52 @@ Protocols::Written Protocols::write(engine::Fetchling& engine, const QString& fa
     engine::ProtocolFolders folders;
     if (options.Get_HtmlProtocol() != 0) {
         const QString file = names.file(QString::fromUtf16(engine::ProtocolTexts::kHtmlExtension));
-        if (engine.WriteProtocolHtml(file, rows(u"html"_s), &folders))
-            written.files.append(file);
-        else
-            written.failed.append(file);
+        attempt(file, written, [&] {
+            if (engine.WriteProtocolHtml(file, rows(u"html"_s), &folders))
+                written.files.append(file);
+            else
+                written.failed.append(file);
+        });
     }
-    if (excelWanted() && options.Get_ExcelProtocol() != 0)
-        writeExcel(engine, names, rows, folders, written);
+    if (excelWanted() && options.Get_ExcelProtocol() != 0) {
+        // A workbook lost for want of memory is not offered as one that is filled and waits.
+        if (!attempt(names.file(u".xlsx"_s), written, [&] { writeExcel(engine, names, rows, folders, written); }))
+            written.excelFilled = false;
+    }
     if (options.Get_CsvProtocol() != 0) {
         const QString file = names.file(QString::fromUtf16(engine::ProtocolTexts::kCsvExtension));
-        if (engine.WriteProtocolCsv(file, &folders))
-            written.files.append(file);
-        else
-            written.failed.append(file);
+        attempt(file, written, [&] {
+            if (engine.WriteProtocolCsv(file, &folders))
+                written.files.append(file);
+            else
+                written.failed.append(file);
+        });
     }
-    return written;
+}
+
+bool Protocols::attempt(const QString& file, Written& written, const std::function<void()>& writing)
+{
+    const qsizetype listed = written.files.size() + written.failed.size();
+    try {
+        writing();
+        return true;
+    } catch (...) {
+        if (core::currentError().number() != core::failure::kOutOfMemoryNumber)
+            throw;
+        written.outOfMemory = true;
+        // Named once: a workbook that had been called failed before the failure stays so.
+        if (written.files.size() + written.failed.size() == listed)
+            written.failed.append(file);
+        const core::Error failure(core::failure::kOutOfMemoryNumber, QString::fromUtf16(core::failure::kBadAllocation));
+        // The box and the log may themselves fail for want of memory: the name is listed anyway.
+        try {
+            const QString text = engine::ProtocolTexts::writeFailureText(file, failure);
+            m_services.log.WriteLogFile(text);
+            core::mOther::iMsgBox(m_services.ui, text, core::msgbox::vbOKOnly | core::msgbox::vbCritical);
+        } catch (...) {
+        }
+        return false;
+    }
 }
 
 bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const RowsOf& rows,
@@ -165,11 +195,15 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
     written.excelSaved = !failure;
     if (failure) {
         written.failed.append(file);
+        // The usual text, then the cause (a full disk above all), in the box, and so on the error
+        // stream of an unattended run, as in the run log.
+        const QString told = engine::ProtocolTexts::writeFailureText(file, *failure);
         core::mOther::iMsgBox(
-            ui, u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s,
+            ui,
+            u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s
+                + kCrLf + told,
             core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
-        // The box keeps its one text; the run log tells why.
-        m_services.log.WriteLogFile(engine::ProtocolTexts::writeFailureText(file, *failure));
+        m_services.log.WriteLogFile(told);
         // The filled workbook lives only in this run: it is kept where a file can be written.
         const QString name = QFileInfo(file).fileName();
         for (const QString& folder : fallbackFolders()) {

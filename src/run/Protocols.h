@@ -35,15 +35,19 @@ public:
         // A filled workbook that the run's folder did not take, saved under its own name in the
         // first fallback folder that took it; empty when none did (or none was needed).
         QString excelKeptFile;
+        // A protocol could not be written for want of memory (it is among the failed).
+        bool outOfMemory = false;
     };
 
     explicit Protocols(const Services& services);
 
     // Writes the chosen protocols of the engine's run into its folder (the fallback folder when
     // the run handed no node over); the workbook is left out when excelWanted, asked once the HTML
-    // protocol is done, says no.
-    Written write(engine::Fetchling& engine, const QString& fallbackFolder, const std::function<bool()>& excelWanted,
-                  const RowsOf& rows);
+    // protocol is done, says no. A protocol whose writing runs out of memory is told and named as
+    // not written, and the next one is still tried. What was written is in `written` also when a
+    // failure leaves this.
+    void write(engine::Fetchling& engine, const QString& fallbackFolder, const std::function<bool()>& excelWanted,
+               const RowsOf& rows, Written& written);
 
     // "Выгрузка документов завершена." or "… прервана.", the protocol files written and those that
     // could not be written.
@@ -74,6 +78,9 @@ private:
         int m_copy = 1;
     };
 
+    // Runs one protocol's writing; a memory failure inside it names file as not written, is told,
+    // and gives false.
+    bool attempt(const QString& file, Written& written, const std::function<void()>& writing);
     bool writeExcel(engine::Fetchling& engine, const Names& names, const RowsOf& rows, engine::ProtocolFolders& folders,
                     Written& written);
 

@@ -252,7 +252,7 @@ QString Run::stopReason() const
 
 QString Run::refusalText() const
 {
-    return u"Последняя выгрузка документов была прервана в связи с критической ошибкой (\""_s + m_outcome.stopReason
+    return u"Последняя выгрузка документов была прервана в связи с критической ошибкой (\""_s + m_refusalReason
            + u"\")."_s + kCrLf + kCrLf
            + u"Чтобы начать новую выгрузку, необходимо выйти из программы, и запустить её снова."_s;
 }
@@ -391,10 +391,28 @@ void Run::collect(Session& session)
     outcome.listFailures = watch.listFailures();
     outcome.downloadFailures = watch.downloadFailures();
     outcome.folderRemovals = watch.badUnloadCount();
+    outcome.found = docs.Count(0);
+    outcome.maxDocsInOneList = std::max(0, watch.maxDocsInOneList());
+    outcome.folderRemovalsCounted = m_folderRemovals;
+    outcome.started = session.start;
+    outcome.ended = session.end;
+    // The one place that says whether the run was stopped: a stop asked after this, while the
+    // protocols are written, does not make the run a stopped one.
     outcome.stopped = watch.stopRequested() || engine.isStopped();
     outcome.stopReason = watch.stopReason();
+    outcome.endText = endText(outcome.stopped, outcome.listsFailed, outcome.downloadsFailed);
+    // A stored date that was no date, and what the run took instead: said with the run's end, where
+    // its other messages go, and not only in the run log, which is off unless asked for.
+    for (const StandIn& standIn : session.request.replacedDates)
+        outcome.endText += kCrLf + standIn.logLine();
     if (outcome.stopReason == QString::fromUtf16(core::failure::kBadAllocation))
-        m_refuseNewRuns = true;
+        refuseNewRuns();
+}
+
+void Run::refuseNewRuns()
+{
+    m_refuseNewRuns = true;
+    m_refusalReason = QString::fromUtf16(core::failure::kBadAllocation);
 }
 
 void Run::finish(Session& session)
@@ -404,24 +422,22 @@ void Run::finish(Session& session)
     Protocols protocols(m_services);
     Protocols::Written written;
     try {
-        written = protocols.write(
+        protocols.write(
             *session.engine, session.request.unloadFolder, [&session] { return !session.protocolStop; },
-            [this](const QString& kind) { return summaryRows(kind); });
+            [this](const QString& kind) { return summaryRows(kind); }, written);
     } catch (...) {
         if (!isMemoryFailure())
             throw;
-        // The protocols not yet written are given up; the run still ends and tells its counts.
-        memoryStop(session);
-        m_outcome.stopped = true;
-        m_outcome.stopReason = session.watch->stopReason();
-        m_refuseNewRuns = true;
+        // Outside any one protocol: those not yet written are given up. The run's outcome stands.
+        written.outOfMemory = true;
     }
     m_observer.protocolsWritten();
     RunOutcome& outcome = m_outcome;
     outcome.protocolsStopped = session.protocolStop;
     outcome.protocols = written.files;
     outcome.failedProtocols = written.failed;
-    outcome.endText = endText(outcome.stopped, outcome.listsFailed, outcome.downloadsFailed);
+    if (written.outOfMemory)
+        refuseNewRuns();
     outcome.endMessage = Protocols::endMessage(outcome.endText, written);
     m_services.log.WriteLogFile(outcome.endMessage, true, true);
 
@@ -497,24 +513,25 @@ engine::SummaryRows Run::summaryRows(const QString& kind) const
         const Session* session = m_session.get();
         const RunRequest request = session ? session->request : RunRequest{};
         const RunFlags& flags = request.flags;
-        const FailureWatch* watch = session ? session->watch.get() : nullptr;
-        engine::Fetchling* current = session ? session->engine.get() : nullptr;
+        // The run's outcome as decided at its end, never asked again: a stop asked while the
+        // protocols are written leaves every protocol telling the same end.
+        const RunOutcome& outcome = m_outcome;
         const auto sheet = [xls](const QString& name) {
             return xls ? u" (cм. лист \""_s + name + u"\")"_s : QString();
         };
-        const int executed = current ? current->AsyncTasks().Count(4) : 0;
-        const int found = current ? current->AsyncDocs().Count(0) : 0;
-        const int unloaded = current ? current->AsyncDocs().Count(4) : 0;
-        const int ignored = current ? current->AsyncDocs().Count(5) : 0;
-        const int listsFailed = current ? current->AsyncTasks().FailedCount() : 0;
-        const int downloadsFailed = current ? current->AsyncDocs().FailedCount() : 0;
-        const int listFailures = watch ? watch->listFailures() : 0;
-        const int downloadFailures = watch ? watch->downloadFailures() : 0;
-        const int badUnloads = m_folderRemovals;
-        const int maxDocs = watch ? std::max(0, watch->maxDocsInOneList()) : 0;
-        const bool stopped = (watch && watch->stopRequested()) || (current && current->isStopped());
-        const QString stopReason = watch ? watch->stopReason() : QString();
-        const QString endTime = session ? timeText(session->end.time()) : QString();
+        const int executed = outcome.listRequests;
+        const int found = outcome.found;
+        const int unloaded = outcome.unloaded;
+        const int ignored = outcome.ignored;
+        const int listsFailed = outcome.listsFailed;
+        const int downloadsFailed = outcome.downloadsFailed;
+        const int listFailures = outcome.listFailures;
+        const int downloadFailures = outcome.downloadFailures;
+        const int badUnloads = outcome.folderRemovalsCounted;
+        const int maxDocs = outcome.maxDocsInOneList;
+        const bool stopped = outcome.stopped;
+        const QString& stopReason = outcome.stopReason;
+        const QString endTime = session ? timeText(outcome.ended.time()) : QString();
 
         engine::SummaryRows rows;
         rows.append({u"Протокол выгрузки документов из Диадок от "_s,
@@ -535,7 +552,7 @@ engine::SummaryRows Run::summaryRows(const QString& kind) const
                      yesNo(options.Get_LoadContentByZip() != 0)});
         rows.append({u"Записывать Log-файлы:"_s, yesNo(options.Get_CreateLogFile() != 0)});
         rows.append({u"Путь выгрузки:"_s, request.unloadFolder});
-        rows.append({u"Выгрузка начата:"_s, session ? timeText(session->start.time()) : QString()});
+        rows.append({u"Выгрузка начата:"_s, session ? timeText(outcome.started.time()) : QString()});
         if (stopped && stopReason.isEmpty())
             rows.append({u"Выгрузка остановлена пользователем:"_s, endTime});
         else if (stopped)

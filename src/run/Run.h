@@ -27,7 +27,9 @@ class RunObserver;
 class RunStop;
 class UnloadFolderLock;
 
-// What a run came to.
+// What a run came to: decided once, when its queue work is over, and read by every protocol, the
+// printed lines, the exit code and the end date alike. A stop asked later (while the protocols are
+// written) changes nothing of it. What the protocols came to is added when they are written.
 struct RunOutcome
 {
     QString unloadFolder; // with its closing "/"
@@ -36,6 +38,8 @@ struct RunOutcome
     int ticked = 0;           // nodes handed to the engine
     int listRequests = 0;     // executed list requests
     int listed = 0;           // documents in the executed lists
+    int found = 0;            // documents in the download queue's five lists
+    int maxDocsInOneList = 0; // the longest list received
     int unloaded = 0;         // the unloaded list
     int ignored = 0;          // the ignored list, repeats included
     int repeats = 0;          // documents listed twice, ignored as repeats
@@ -45,6 +49,11 @@ struct RunOutcome
     int listsFailed = 0;      // list requests failed for good: their documents were never listed
     int downloadsFailed = 0;  // documents among the ignored whose download failed for good
     int folderRemovals = 0;
+    // Moved-aside folders as the summary counts them: kept as it always was, not reset when a run
+    // starts, until its own engine reports one.
+    int folderRemovalsCounted = 0;
+    QDateTime started; // when the run began
+    QDateTime ended;   // when its queue work was over
     bool stopped = false;
     bool protocolsStopped = false; // the person stopped the writing of the protocols
     // The run went to its end and nothing failed for good.
@@ -133,7 +142,8 @@ public:
     QDateTime startedAt() const;
 
     // The summary rows at the head of a protocol, "xls" for the Excel form, anything else for
-    // HTML; they tell the choices that the last run took, and zero counts before the first run.
+    // HTML; they tell the choices that the last run took and its outcome as decided at its end,
+    // and zero counts before the first run.
     engine::SummaryRows summaryRows(const QString& kind) const;
 
     // Times of day as the status bar and the summary write them: hours without a leading zero.
@@ -156,6 +166,8 @@ private:
     void replaceSession();
     void collect(Session& session);
     void finish(Session& session);
+    // After a failed allocation: no new run starts before a restart.
+    void refuseNewRuns();
     void releaseSession();
     void openProtocol(const QString& file);
     QString caption() const;
@@ -177,6 +189,8 @@ private:
     bool m_starting = false;
     bool m_ending = false;
     bool m_refuseNewRuns = false;
+    // The failure that refuses new runs: "bad allocation".
+    QString m_refusalReason;
 };
 
 } // namespace run

@@ -84,6 +84,15 @@ UnloadFolder::Check UnloadFolder::check(const QString& text, const core::mAPI& f
     // held open as it stands, and judged again by where the held folder leads: a name swapped for
     // a link meanwhile is judged, and what was judged is what the run writes into.
     auto held = std::make_shared<const core::BeneathFolder>(path);
+    // The held folder is reached, and judged, by the name the kernel gives it below /proc: without
+    // /proc (a chroot, a bare container) no folder can be, and the refusal says why.
+    if (held->isOpen() && held->target().isEmpty()) {
+        result.refusal = u"Не удалось проверить папку \""_s + path + u"\" для сохранения файлов Диадок: "_s
+                         + u"не подключена файловая система /proc, через которую программа пишет в папку выгрузки."_s
+                         + kCrLf + u"Подключите /proc (mount -t proc proc /proc) и запустите выгрузку снова."_s;
+        result.style = vbOKOnly | vbExclamation;
+        return result;
+    }
     if (held->isOpen() && folders.IsFolderBanned(held->target() + u'/')) {
         return refusedAsSystem(result);
     }

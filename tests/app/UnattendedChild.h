@@ -30,6 +30,8 @@ public:
     QString unloadFolder() const;
     // What the child runs with: its settings store is below the folder's "registry".
     const QProcessEnvironment& environment() const { return m_environment; }
+    // For a test that runs the program in another environment than a scheduler's usual one.
+    QProcessEnvironment& environment() { return m_environment; }
 
     // Starts one unattended run in the process under the limits, for a test that acts on it while
     // it runs (testsupport::waitWhileRunning, testsupport::awaitEnd); false when it did not start.

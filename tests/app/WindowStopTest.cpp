@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "XlsxReader.h"
+#include "core/widgets/DProgressBar.h"
 #include "core/widgets/QtUiServices.h"
 #include "mainwindow/WindowRunFixture.h"
 #include "run/StartSequence.h"
@@ -73,6 +75,54 @@ TEST_F(WindowStopTest, ProtocolsBeingWrittenAreFinishedAndTheWindowClosesWithout
     EXPECT_EQ(protocols().size(), 3);
     EXPECT_FALSE(window->isVisible());
 }
+
+// The system's stop while one of the protocols is written comes after the run's end: the run's
+// outcome was decided then. Each protocol's summary, the end text, the exit code and the end date
+// tell that one end, whichever protocol was being written.
+class ProtocolStopTest : public WindowStopTest, public testing::WithParamInterface<const char16_t*>
+{
+};
+
+TEST_P(ProtocolStopTest, EveryReaderTellsTheRunsOneEnd)
+{
+    options.Set_LastDateEnd(u"15.06.2024"_s);
+    const auto window = load();
+    window->show();
+    const QString caption = QString::fromUtf16(GetParam());
+
+    ASSERT_TRUE(runAndStopWhen(*window, [&] {
+        return window->busyMode() == 3 && window->controls().theProgressBar->Text() == caption;
+    })) << "the protocol was written";
+    ASSERT_EQ(listener.ended.size(), 1U);
+    const run::RunOutcome& outcome = listener.ended.at(0);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_TRUE(outcome.endText.startsWith(u"Выгрузка документов завершена."_s)) << outcome.endText.toStdString();
+    EXPECT_EQ(window->autoStartExitCode(), run::StartSequence::kExitDone);
+    EXPECT_NE(options.GetDefault_LastDateEnd(), u"15.06.2024"_s) << "the end date of a run that ended is kept";
+    ASSERT_EQ(protocols().size(), 3);
+
+    const QString html = protocolText(u".htm"_s);
+    EXPECT_TRUE(html.contains(u"Выгрузка завершена:"_s));
+    EXPECT_FALSE(html.contains(u"остановлена"_s));
+    QString workbook;
+    for (const QString& name : protocols())
+        if (name.endsWith(u".xlsx"_s))
+            workbook = out() + name;
+    const test::XlsxBook book = test::readXlsx(workbook);
+    QStringList summary;
+    for (const auto& [reference, cell] : book.sheet(u"Итоги"_s).cells)
+        summary.append(cell.text);
+    EXPECT_TRUE(summary.contains(u"Выгрузка завершена:"_s)) << summary.join(u'|').toStdString();
+    EXPECT_FALSE(summary.join(u'|').contains(u"остановлена"_s)) << summary.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, ProtocolStopTest,
+                         testing::Values(u"Формирование протокола выгрузки в Html-файл...",
+                                         u"Формирование протокола выгрузки в Excel-файл...",
+                                         u"Формирование протокола выгрузки в CSV-файл..."),
+                         [](const testing::TestParamInfo<const char16_t*>& row) {
+                             return std::string(row.index == 0 ? "Html" : row.index == 1 ? "Excel" : "Csv");
+                         });
 
 TEST_F(WindowStopTest, AnUnattendedStartStoppedBeforeItsRunNeverRuns)
 {

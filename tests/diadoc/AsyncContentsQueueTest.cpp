@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QFile>
 
 #include "AsyncContentsTestFixture.h"
@@ -94,9 +97,53 @@ TEST_F(QueueTest, FolderThatCannotBeMadeGoesStraightToIgnored)
     EXPECT_EQ(trace.events, QStringList({u"+Main 1"_s, u"Changed"_s, u"-Main 1"_s, u"+Ignored 1"_s, u"Changed"_s}));
     ASSERT_EQ(q.Count(5), 1);
     const Record r = q.IgnoredList().Item(1);
-    EXPECT_EQ(r->ErrorDescription, u"Не удалось создать папку: "_s + path);
+    EXPECT_TRUE(r->ErrorDescription.startsWith(u"Не удалось создать папку: "_s + path))
+        << r->ErrorDescription.toStdString();
     EXPECT_EQ(r->ErrorPlace, u"AsyncContentsCreateDir aAsyncDocRecord.Path"_s);
     EXPECT_EQ(r->State, 0);
+}
+
+// The soft limit of open files lowered, for the life of a scope, to the descriptors already open:
+// the next descriptor the process asks for is refused with "too many open files".
+class NoFreeDescriptor final
+{
+public:
+    NoFreeDescriptor()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        // The lowest free descriptor, and so the limit below which every one is taken.
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(lowest);
+        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+    bool lowered() const { return m_lowered; }
+
+private:
+    rlimit m_saved{};
+    bool m_lowered = false;
+};
+
+// A folder walk that fails for a cause other than a missing folder names that cause: too many open
+// files is said as such (and never as a full disk), not as a folder that merely could not be made.
+TEST_F(QueueTest, AFolderWalkThatRunsOutOfDescriptorsNamesTheCause)
+{
+    auto& q = makeQueue(5);
+    const QString path = out + u"/a/doc"_s;
+    {
+        const NoFreeDescriptor limit;
+        ASSERT_TRUE(limit.lowered());
+        add(1, false, path);
+    }
+    ASSERT_EQ(q.Count(5), 1);
+    const Record r = q.IgnoredList().Item(1);
+    EXPECT_EQ(r->ErrorDescription, u"Не удалось создать папку: "_s + path + u".\r\nПроизошла ошибка: Too many files"_s)
+        << r->ErrorDescription.toStdString();
+    EXPECT_FALSE(r->ErrorDescription.contains(u"Disk full"_s));
 }
 
 TEST_F(QueueTest, CollectedRecordsRaiseTheirEventsInOrder)

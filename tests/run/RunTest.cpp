@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -424,8 +425,14 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     QStringList prompts;
     for (const auto& box : ui.boxes)
         prompts.append(box.prompt);
-    EXPECT_TRUE(prompts.contains(u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, "_s
-                                 u"произошла ошибка."_s));
+    // The box's usual text, then the cause, as the run log has it.
+    const QString cause = u"Не удалось записать файл протокола выгрузки \""_s + out() + workbook
+                          + u"\".\r\nПроизошла ошибка: Ошибка записи в файл: "_s + out() + workbook;
+    const QString saveFailed =
+        u"При сохранении Excel-файла протокола выгрузки со списком выгруженных документов, произошла ошибка."_s;
+    EXPECT_TRUE(std::any_of(prompts.cbegin(), prompts.cend(), [&](const QString& prompt) {
+        return prompt.startsWith(saveFailed + u"\r\n"_s + cause);
+    })) << prompts.join(u"\n---\n"_s).toStdString();
     const QString keptIn = qstrcmp(c.keptIn, "temp") == 0 ? temp : qstrcmp(c.keptIn, "home") == 0 ? home : QString();
     QString told;
     if (!keptIn.isEmpty()) {
@@ -449,10 +456,7 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     for (const QString& line : outcome.endMessage.split(u"\r\n"_s))
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
-    // The box keeps its one text; the run log tells why the save failed.
-    EXPECT_TRUE(text.contains(u"Не удалось записать файл протокола выгрузки \""_s + out() + workbook
-                              + u"\".\r\nПроизошла ошибка: Ошибка записи в файл: "_s + out() + workbook))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(cause)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, UnsavedWorkbookTest,
@@ -468,10 +472,10 @@ QByteArray contentOf(const QString& file)
     return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
 }
 
-// The workbook meets a full disk in the unload folder: its box keeps its one text, and the run log
-// tells that the disk is full, as the text protocols do (the person frees room while the box waits,
-// so that the log takes the line).
-TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLogTellsWhy)
+// The workbook meets a full disk in the unload folder: its box (on the error stream of an unattended
+// run) and the run log tell that the disk is full, as the text protocols do (the person frees room
+// while the box waits, so that the log takes the line).
+TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskSaysSoInItsBoxAndInTheRunLog)
 {
     const QString scratch = dir.filePath(u"temp"_s);
     QDir().mkpath(scratch);
@@ -493,7 +497,7 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLo
             filled = testsupport::fillDisk(out());
         };
         ui.onBox = [&](const testsupport::ScriptedUiServices::Box& box) {
-            if (box.prompt == saveFailed)
+            if (box.prompt.startsWith(saveFailed))
                 QFile::remove(out() + u"filler"_s);
         };
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
@@ -506,15 +510,17 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskKeepsItsBoxAndTheRunLo
         QStringList prompts;
         for (const auto& box : ui.boxes)
             prompts.append(box.prompt);
-        if (!prompts.contains(saveFailed))
+        const QString told =
+            u"Не удалось записать файл протокола выгрузки \""_s + workbook + u"\", т.к. на диске закончилось место."_s;
+        if (!prompts.contains(saveFailed + u"\r\n"_s + told)) {
+            std::fprintf(stderr, "the boxes: %s\n", qPrintable(prompts.join(u"\n---\n"_s)));
             return 12;
+        }
         QFile logFile(log.logFileName());
         if (!logFile.open(QIODevice::ReadOnly))
             return 13;
         const QByteArray bytes = logFile.readAll();
         const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-        const QString told =
-            u"Не удалось записать файл протокола выгрузки \""_s + workbook + u"\", т.к. на диске закончилось место."_s;
         if (!text.contains(told)) {
             std::fprintf(stderr, "the run log: %s\n", qPrintable(text));
             return 14;

@@ -29,6 +29,12 @@ class HookedObserver final : public run::RunObserver
 public:
     std::function<void(const run::TaskCounts&)> onTasks;
     std::function<void(const run::DocCounts&)> onDocs;
+    std::function<void(run::ProtocolKind)> onProtocol;
+    void protocolBegins(run::ProtocolKind kind) override
+    {
+        if (onProtocol)
+            onProtocol(kind);
+    }
     void tasksChanged(const run::TaskCounts& counts) override
     {
         if (onTasks)
@@ -117,6 +123,61 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
     }
 }
 
+// An allocation that fails while one protocol is written comes after the run's end: the run is not
+// made a stopped one; that protocol is told and named as not written, the others are still
+// written, the exit code is the one of a protocol that could not be written, and no later start
+// until the program restarts.
+TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProtocol)
+{
+    struct Case
+    {
+        const char* name;
+        run::ProtocolKind kind;
+        QString extension;
+    } cases[] = {
+        {"html", run::ProtocolKind::Html, u".htm"_s},
+        {"excel", run::ProtocolKind::Excel, u".xlsx"_s},
+        {"csv", run::ProtocolKind::Csv, u".csv"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        ui.boxes.clear();
+        HookedObserver hooked;
+        hooked.onProtocol = [&c](run::ProtocolKind kind) {
+            if (kind == c.kind)
+                throw std::bad_alloc();
+        };
+        const run::SignIn signIn(options, diadoc, ui);
+        const run::SignIn::Outcome signedIn = signIn.signIn();
+        run::StartSequence start(services, hooked);
+        const auto result =
+            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
+                        signedIn.organisations);
+
+        ASSERT_TRUE(result.ran);
+        EXPECT_EQ(result.exitCode, run::StartSequence::kExitProtocolsFailed);
+        const run::RunOutcome& outcome = start.run().lastOutcome();
+        EXPECT_FALSE(outcome.stopped);
+        ASSERT_EQ(outcome.failedProtocols.size(), 1) << outcome.endMessage.toStdString();
+        EXPECT_TRUE(outcome.failedProtocols.front().endsWith(c.extension));
+        EXPECT_EQ(outcome.protocols.size(), 2) << "the other protocols are still written";
+        EXPECT_TRUE(outcome.endMessage.startsWith(u"Выгрузка документов завершена."_s));
+        EXPECT_TRUE(outcome.endMessage.contains(u"Не удалось записать файл протокола:"_s));
+        QStringList prompts;
+        for (const auto& box : ui.boxes)
+            prompts.append(box.prompt);
+        EXPECT_TRUE(prompts.join(u'\n').contains(u"bad allocation"_s)) << prompts.join(u"\n---\n"_s).toStdString();
+        // The workbook's filling reports its own failures as its error text, as it always did.
+        if (c.kind != run::ProtocolKind::Excel) {
+            EXPECT_TRUE(prompts.join(u'\n').contains(u"Произошла ошибка: bad allocation. "_s + failure::kMemoryCause))
+                << prompts.join(u"\n---\n"_s).toStdString();
+            EXPECT_TRUE(start.refusesNewRuns());
+        }
+        ui.boxes.clear();
+    }
+}
+
 // A stored end that names no real day is today's (the setting's default), never a day of the
 // program's own making, and the run log says which value was replaced.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
@@ -136,6 +197,22 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
     EXPECT_TRUE(text.contains(u"Сохранённое значение ToDate \"99.99.9999\" не является датой и заменено значением "
                               u"по умолчанию 15.01.2025."_s))
         << text.left(400).toStdString();
+}
+
+// The same with the run log off, as it is unless asked for: the sentence comes with the run's end,
+// in the end message and in the printed lines, where the run's other messages go.
+TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsToldWithTheRunsEnd)
+{
+    options.Set_CreateLogFile(0);
+    options.Set_FromDate(u"01.12.2024"_s);
+    options.Set_ToDate(u"99.99.9999"_s);
+    auto run = makeRun();
+    const auto outcome = run->run();
+    const QString sentence =
+        u"Сохранённое значение ToDate \"99.99.9999\" не является датой и заменено значением по умолчанию 15.01.2025."_s;
+    EXPECT_TRUE(outcome.endText.contains(sentence)) << outcome.endText.toStdString();
+    EXPECT_TRUE(outcome.endMessage.contains(sentence)) << outcome.endMessage.toStdString();
+    EXPECT_TRUE(run::PrintingObserver::summaryLines(outcome).join(u'\n').contains(sentence));
 }
 
 // A start into a folder that another run unloads into is refused as the other start checks

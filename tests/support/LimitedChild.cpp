@@ -1,5 +1,6 @@
 #include "LimitedChild.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -35,6 +36,20 @@ void applyLimit(int resource, qint64 bytes)
     const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     if (::setrlimit(resource, &limit) != 0) {
         static constexpr char kMessage[] = "setrlimit refused the limit\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+        ::_exit(kLimitRefused);
+    }
+}
+
+// The same for a soft limit alone, below the hard one.
+void applySoftLimit(int resource, qint64 value)
+{
+    rlimit limit{};
+    if (value <= 0 || ::getrlimit(resource, &limit) != 0)
+        return;
+    limit.rlim_cur = std::min(static_cast<rlim_t>(value), limit.rlim_max);
+    if (::setrlimit(resource, &limit) != 0) {
+        static constexpr char kMessage[] = "setrlimit refused the soft limit\n";
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
         ::_exit(kLimitRefused);
     }
@@ -79,6 +94,7 @@ bool startLimited(QProcess& process, const QString& program, const QStringList& 
     process.setChildProcessModifier([limits] {
         applyLimit(RLIMIT_AS, limits.addressSpaceBytes);
         applyLimit(RLIMIT_STACK, limits.stackBytes);
+        applySoftLimit(RLIMIT_NOFILE, limits.openFilesSoft);
         if (limits.ignoredSignal != 0)
             ::signal(limits.ignoredSignal, SIG_IGN);
         if (limits.waitingSignal != 0) {

@@ -17,6 +17,8 @@ struct ProcessLimits
 {
     qint64 addressSpaceBytes = 0; // RLIMIT_AS, what `ulimit -v` sets
     qint64 stackBytes = 0;        // RLIMIT_STACK, also the stack every new thread reserves
+    // RLIMIT_NOFILE's soft limit, what `ulimit -Sn` sets; the hard limit stays the test's own.
+    qint64 openFilesSoft = 0;
     // A signal sent to the child before its program starts, held blocked so that it waits there:
     // it arrives at the program's first instant, as soon as the program lets it through.
     int waitingSignal = 0;

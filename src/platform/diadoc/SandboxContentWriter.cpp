@@ -18,6 +18,7 @@
 #include "SandboxService.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ constexpr int kFailure = -2147467259;
 // the client's own text for the step that failed.
 [[noreturn]] void raiseFileFailure(int error, const char16_t* text, int number)
 {
-    if (error == ENOSPC || error == EDQUOT)
+    if (core::SystemFailure::isDiskFull(error))
         SandboxService::raise(QString::fromUtf16(core::failure::kDiskFull), core::failure::kDiskFullNumber);
     SandboxService::raise(QString::fromUtf16(text), number);
 }

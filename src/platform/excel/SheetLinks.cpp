@@ -12,6 +12,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LinkAddress.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +42,7 @@ bool needsLibraryEscape(const QString& target)
 
 [[noreturn]] void raiseWriteFailure(const QFile& file)
 {
-    if (file.error() == QFileDevice::ResourceError)
+    if (core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(file.errorString())))
         throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull));
     throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError),
                       file.fileName() + u": "_s + file.errorString());

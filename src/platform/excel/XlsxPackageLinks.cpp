@@ -19,6 +19,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +36,7 @@ constexpr zip_uint32_t kDefaultLevel = 6;
 
 [[noreturn]] void raiseFailure(const QString& what, int errorNumber)
 {
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+    if (core::SystemFailure::isDiskFull(errorNumber))
         throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull));
     throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError), what);
 }
@@ -50,7 +51,7 @@ constexpr zip_uint32_t kDefaultLevel = 6;
 [[noreturn]] void raiseFile(const QFileDevice& file)
 {
     raiseFailure(file.fileName() + u": "_s + file.errorString(),
-                 file.error() == QFileDevice::ResourceError ? ENOSPC : 0);
+                 core::SystemFailure::errorNumberOfText(file.errorString()));
 }
 
 struct ArchiveCloser
@@ -227,7 +228,8 @@ private:
 
     zip_int64_t failed()
     {
-        zip_error_set(&m_error, ZIP_ER_READ, m_file.error() == QFileDevice::ResourceError ? ENOSPC : EIO);
+        const int cause = core::SystemFailure::errorNumberOfText(m_file.errorString());
+        zip_error_set(&m_error, ZIP_ER_READ, cause != 0 ? cause : EIO);
         return -1;
     }
 

@@ -38,6 +38,7 @@
 #include "base/LocalPath.h"
 #include "base/PrintableText.h"
 #include "base/SystemErrorText.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +61,8 @@ constexpr qsizetype kEscapeGrowth = 6;
 
 bool isDiskFull(int errorNumber, const QString& errorText)
 {
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
-        return true;
-    return errorText == core::systemErrorText(ENOSPC);
+    return core::SystemFailure::isDiskFull(errorNumber != 0 ? errorNumber
+                                                            : core::SystemFailure::errorNumberOfText(errorText));
 }
 
 [[noreturn]] void raiseWriteFailure(const QString& fileName, int errorNumber, const QString& detail)

@@ -20,6 +20,7 @@
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
 #include "base/SystemErrorText.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -271,7 +272,7 @@ void JsonRegistry::saveFile(Hive hive, const Keys& keys)
     if (written && m_beforeCommit)
         m_beforeCommit();
     if (!written || !output.commit()) {
-        if (output.error() == QFileDevice::ResourceError)
+        if (core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(output.errorString())))
             throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull),
                               u"JsonRegistry"_s);
         throw core::Error(core::failure::kPathFileAccessNumber,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -153,6 +154,10 @@ void ExtractFolder::reserveNames(const QStringList& names)
 int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer, std::size_t size)>& read,
                          qint64 mtime)
 {
+    // On the heap, and before any file is open: a failed allocation (std::bad_alloc) leaves
+    // nothing behind, where 64 KB more of stack under a tight address-space limit was a crash.
+    // Left as it is: read fills what is written (clearing 64 KB cost more than a small file's bytes).
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -173,17 +178,15 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
         return error;
     };
 
-    // Left as it is: read fills what is written (clearing 64 KB cost more than a small file's bytes).
-    std::array<char, kChunk> buffer;
     for (;;) {
-        const long got = read(buffer.data(), buffer.size());
+        const long got = read(buffer.get(), kChunk);
         if (got < 0)
             return fail(-1);
         if (got == 0)
             break;
         std::size_t done = 0;
         while (done < static_cast<std::size_t>(got)) {
-            const long put = m_write(fd, buffer.data() + done, static_cast<std::size_t>(got) - done);
+            const long put = m_write(fd, buffer.get() + done, static_cast<std::size_t>(got) - done);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)

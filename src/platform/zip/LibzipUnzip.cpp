@@ -21,6 +21,7 @@
 #include "EntryName.h"
 #include "WildcardMatch.h"
 #include "base/LocalPath.h"
+#include "base/SystemFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +122,7 @@ int codeOfReadError(int zipError)
 
 bool isDiskFull(int error)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return core::SystemFailure::isDiskFull(error);
 }
 
 QStringList patternsOf(int count, char** table)
@@ -411,11 +412,13 @@ private:
         };
 
         if (testing || toPrint) {
-            std::array<char, 64 * 1024> buffer{};
+            // On the heap: a tight address-space limit has no room for 64 KB more of stack.
+            constexpr std::size_t kChunk = 64 * 1024;
+            const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
             long got = 0;
-            while ((got = read(buffer.data(), buffer.size())) > 0) {
+            while ((got = read(buffer.get(), kChunk)) > 0) {
                 if (toPrint)
-                    print(QByteArray(buffer.data(), got));
+                    print(QByteArray(buffer.get(), got));
             }
             if (got < 0) {
                 fail(codeOfReadError(readError));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+class Error;
+
+// What kind of failure a system error number stands for, decided here for every layer: a full
+// disk is ENOSPC or EDQUOT, and nothing else (too many open files is no full disk); each kind has
+// the program's error number and text ("Disk full", "Too many files", ...), which the layers above
+// recognise and the texts for the user name.
+class SystemFailure final
+{
+public:
+    enum class Kind
+    {
+        DiskFull,
+        TooManyFiles,
+        PermissionDenied,
+        PathNotFound,
+        BadName,
+        DeviceIo,
+        Other,
+    };
+
+    static Kind kindOf(int errorNumber);
+    static bool isDiskFull(int errorNumber) { return kindOf(errorNumber) == Kind::DiskFull; }
+    // The program's error number and text of the failure ("Path/File access error" for any other).
+    static int numberOf(int errorNumber);
+    static QString textOf(int errorNumber);
+    // The program's error of the failure, with the source given.
+    static Error errorOf(int errorNumber, const QString& source = {});
+    // The error number behind a text that the system (or Qt, for a failed device) gave for it; 0
+    // when the text is none of the known ones. Qt keeps only the text of a device's failure.
+    static int errorNumberOfText(const QString& text);
+};
+
+} // namespace core

@@ -1,0 +1,66 @@
+#include <cerrno>
+#include <string>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "base/Error.h"
+#include "base/FailureTexts.h"
+#include "base/SystemFailure.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = core::SystemFailure::Kind;
+
+// One decision for every layer: a full disk is ENOSPC or EDQUOT and nothing else; too many open
+// files, a refused permission and a missing path each keep their own kind, number and text.
+TEST(SystemFailureTest, EachErrorNumberHasItsOwnKindNumberAndText)
+{
+    struct Case
+    {
+        int code;
+        Kind kind;
+        int number;
+        QString text;
+    } cases[] = {
+        {ENOSPC, Kind::DiskFull, core::failure::kDiskFullNumber, u"Disk full"_s},
+        {EDQUOT, Kind::DiskFull, core::failure::kDiskFullNumber, u"Disk full"_s},
+        {EMFILE, Kind::TooManyFiles, core::failure::kTooManyFilesNumber, u"Too many files"_s},
+        {ENFILE, Kind::TooManyFiles, core::failure::kTooManyFilesNumber, u"Too many files"_s},
+        {EACCES, Kind::PermissionDenied, core::failure::kPermissionDeniedNumber, u"Permission denied"_s},
+        {EPERM, Kind::PermissionDenied, core::failure::kPermissionDeniedNumber, u"Permission denied"_s},
+        {ENOENT, Kind::PathNotFound, 76, u"Path not found"_s},
+        {EFBIG, Kind::Other, core::failure::kPathFileAccessNumber, u"Path/File access error"_s},
+        {0, Kind::Other, core::failure::kPathFileAccessNumber, u"Path/File access error"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(core::SystemFailure::kindOf(c.code), c.kind);
+        EXPECT_EQ(core::SystemFailure::isDiskFull(c.code), c.kind == Kind::DiskFull);
+        const core::Error error = core::SystemFailure::errorOf(c.code);
+        EXPECT_EQ(error.number(), c.number);
+        EXPECT_EQ(error.description(), c.text);
+    }
+}
+
+// A device keeps only the text of its failure: the number behind it is read back from that text,
+// so that a file that could not be opened for want of descriptors is no full disk.
+TEST(SystemFailureTest, TheNumberBehindADevicesFailureIsReadFromItsText)
+{
+    for (const int code : {ENOSPC, EMFILE, EACCES, ENOENT}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(core::SystemFailure::errorNumberOfText(qt_error_string(code)), code);
+    }
+    EXPECT_EQ(core::SystemFailure::errorNumberOfText(QString()), 0);
+    EXPECT_EQ(core::SystemFailure::errorNumberOfText(u"Unknown error"_s), 0);
+
+    QFile missing(u"/nonexistent-folder-of-the-test/file"_s);
+    ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(core::SystemFailure::errorNumberOfText(missing.errorString()), ENOENT);
+    EXPECT_FALSE(core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(missing.errorString())));
+}
+
+} // namespace
