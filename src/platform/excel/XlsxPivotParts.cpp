@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "CellText.h"
 #include "ExcelError.h"
 #include "PivotLayout.h"
 #include "PivotTableSpec.h"
@@ -17,7 +18,6 @@
 #include "Worksheet.h"
 #include "XlsxPackageLinks.h"
 #include "XmlAttribute.h"
-#include "base/PrintableText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -150,11 +150,12 @@ struct ValueKinds
 class TableWriter final
 {
 public:
-    TableWriter(const Worksheet& source, const PivotTableSpec& spec, const XlsxPivotParts::TextEncoding& encoding)
+    TableWriter(const Worksheet& source, const PivotTableSpec& spec, const PivotLayout& layout,
+                const XlsxPivotParts::TextEncoding& encoding)
         : m_source(source)
         , m_spec(spec)
         , m_encoding(encoding)
-        , m_layout(source, spec)
+        , m_layout(layout)
         , m_axisOf(std::size_t(m_layout.headers().size()), -1)
         , m_kinds(std::size_t(m_layout.headers().size()))
     {
@@ -187,7 +188,7 @@ public:
                     part << "<x v=\"" << number(m_layout.itemOf(record, std::size_t(axisIndex))) << "\"/>";
                     continue;
                 }
-                const QString text = PivotLayout::text(m_source.value(record + 2, column));
+                const QString text = CellText::shown(m_source.value(record + 2, column));
                 m_kinds[std::size_t(column - 1)].add(text);
                 part << value(text);
             }
@@ -313,7 +314,7 @@ private:
     const Worksheet& m_source;
     const PivotTableSpec& m_spec;
     const XlsxPivotParts::TextEncoding& m_encoding;
-    PivotLayout m_layout;
+    const PivotLayout& m_layout;
     std::vector<int> m_axisOf; // per source column, its axis field or -1
     std::vector<ValueKinds> m_kinds;
 };
@@ -375,7 +376,10 @@ void XlsxPivotParts::addTable(int number, int sheet, const QString& tempFolder)
 {
     const Worksheet& target = m_workbook.Sheets().Item(sheet);
     const PivotTableSpec& spec = *target.pivotTable();
-    TableWriter writer(m_workbook.Sheets().Item(spec.sourceSheet), spec, m_encoding);
+    // The layout the sheet's cells were written from, computed once; the records of the cache
+    // read the fields on no axis from the source.
+    const PivotLayout& layout = *target.pivotLayout();
+    TableWriter writer(m_workbook.Sheets().Item(spec.sourceSheet), spec, layout, m_encoding);
 
     const QDir folder(tempFolder);
     const QString n = QString::number(number);
