@@ -11,6 +11,7 @@
 #include "CellText.h"
 #include "ExcelError.h"
 #include "LeftOpenFiles.h"
+#include "PackageAdditions.h"
 #include "SheetLinks.h"
 #include "Sheets.h"
 #include "Workbook.h"
@@ -67,6 +68,8 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
         XlsxWriteFailure::raise(path, errno, {});
 
     XlsxFormats formats(target.get());
+    // Before the sheets: the pivot tables' caches take their sources' rows as they are written.
+    XlsxPivotParts pivots(m_workbook, tempFolder, CellText::encoded);
     std::vector<std::unique_ptr<SheetLinks>> keptLinks;
     std::vector<const SheetLinks*> ownLinks;
     std::vector<qint64> sheetDataBytes;
@@ -91,7 +94,7 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
         std::unique_ptr<SheetLinks> links;
         if (sheet.hyperlinkCount() >= m_ownLinksFrom && sheet.unusualHyperlinkCount() == 0)
             links = std::make_unique<SheetLinks>(tempFolder, index);
-        sheetDataBytes.push_back(XlsxSheetWriter(sheet, written, formats, links.get()).write());
+        sheetDataBytes.push_back(XlsxSheetWriter(sheet, written, formats, links.get()).write(pivots.sourceRows(sheet)));
         if (links) {
             links->finish();
             // A <hyperlinks> element without a link is no valid sheet.
@@ -110,9 +113,9 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
     if (result != LXW_NO_ERROR)
         XlsxWriteFailure::raise(path, errno, QString::fromUtf8(lxw_strerror(result)));
     XlsxPackageCheck::check(path, sheetDataBytes);
-    const XlsxPivotParts pivots(m_workbook, tempFolder, CellText::encoded);
-    if (!ownLinks.empty() || !pivots.additions().empty())
-        XlsxPackageLinks::insert(path, tempFolder, ownLinks, pivots.additions());
+    const PackageAdditions& additions = pivots.finish();
+    if (!ownLinks.empty() || !additions.empty())
+        XlsxPackageLinks::insert(path, tempFolder, ownLinks, additions);
 }
 
 } // namespace platform::excel
