@@ -37,22 +37,26 @@ struct EntryCloser
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// What a part holds where the check looks: its beginning, its end and a few bytes at one place.
+// What a part holds where the check looks: its beginning, its end and, for a sheet whose rows are
+// known, the bytes where </sheetData> stands when the sheet holds all its rows.
 class PartView final
 {
 public:
-    explicit PartView(qint64 probeAt)
-        : m_probeAt(probeAt)
+    // `rows`: the bytes of the sheet's rows, 0 or less where none are looked for.
+    explicit PartView(qint64 rows)
+        : m_rows(rows)
     {
     }
 
     void add(const char* data, qint64 size)
     {
+        if (m_rows > 0 && m_probeAt < 0)
+            findSheetData(data, size);
         if (m_head.size() < kHeadLength)
             m_head.append(data, std::min<qint64>(size, kHeadLength - m_head.size()));
         if (m_probeAt >= 0 && m_probe.size() < kSheetDataEndLength) {
-            const qint64 from = std::max<qint64>(m_probeAt + m_probe.size() - m_size, 0);
-            if (from < size)
+            const qint64 from = m_probeAt + m_probe.size() - m_size;
+            if (from >= 0 && from < size)
                 m_probe.append(data + from, std::min<qint64>(size - from, kSheetDataEndLength - m_probe.size()));
         }
         m_tail.append(data + std::max<qint64>(size - kTailLength, 0), std::min<qint64>(size, kTailLength));
@@ -63,11 +67,27 @@ public:
 
     const QByteArray& head() const { return m_head; }
     const QByteArray& tail() const { return m_tail; }
-    const QByteArray& probe() const { return m_probe; }
+    // Whether the rows, when looked for, stand whole between <sheetData> and </sheetData>.
+    bool rowsWhole() const { return m_rows <= 0 || m_probe == kSheetDataEnd; }
 
 private:
-    qint64 m_probeAt;
+    // libxlsxwriter writes the columns and the views before <sheetData>, never rows.
+    void findSheetData(const char* data, qint64 size)
+    {
+        const QByteArray window = m_carry + QByteArray::fromRawData(data, size);
+        const qsizetype at = window.indexOf(kSheetDataStart);
+        if (at < 0) {
+            m_carry = window.right(kSheetDataStartLength - 1);
+            return;
+        }
+        m_probeAt = m_size - m_carry.size() + at + kSheetDataStartLength + m_rows;
+        m_carry.clear();
+    }
+
+    qint64 m_rows;
+    qint64 m_probeAt = -1;
     qint64 m_size = 0;
+    QByteArray m_carry;
     QByteArray m_head;
     QByteArray m_tail;
     QByteArray m_probe;
@@ -151,33 +171,19 @@ void XlsxPackageCheck::check(const QString& path, const std::vector<qint64>& she
         if (!name.endsWith(u".xml"_s) && !name.endsWith(u".rels"_s))
             continue;
 
-        // Where </sheetData> stands when the sheet holds all its rows; found once <sheetData> is.
         const int sheet = sheetNumber(name);
         const qint64 rows =
             sheet > 0 && std::size_t(sheet) <= sheetDataBytes.size() ? sheetDataBytes[std::size_t(sheet - 1)] : -1;
         const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
         if (!entry)
             raiseZip(path, zip_get_error(archive.get()));
-        // The first chunk holds the sheet's beginning up to <sheetData>: libxlsxwriter writes the
-        // columns and the views before it, never rows' worth of bytes.
-        zip_int64_t read = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
-        if (read < 0)
-            raiseZip(path, zip_file_get_error(entry.get()));
-        qint64 probeAt = -1;
-        if (rows > 0) {
-            const qsizetype start = QByteArrayView(chunk.constData(), read).indexOf(kSheetDataStart);
-            if (start < 0)
-                raiseNotWhole(path, name);
-            probeAt = start + kSheetDataStartLength + rows;
-        }
-        PartView view(probeAt);
-        while (read > 0) {
+        PartView view(rows);
+        zip_int64_t read = 0;
+        while ((read = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()))) > 0)
             view.add(chunk.constData(), read);
-            read = zip_fread(entry.get(), chunk.data(), zip_uint64_t(chunk.size()));
-        }
         if (read < 0)
             raiseZip(path, zip_file_get_error(entry.get()));
-        if (!endsWhole(view.head(), view.tail()) || (probeAt >= 0 && view.probe() != kSheetDataEnd))
+        if (!endsWhole(view.head(), view.tail()) || !view.rowsWhole())
             raiseNotWhole(path, name);
     }
 }

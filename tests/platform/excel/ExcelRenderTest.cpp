@@ -657,6 +657,22 @@ TEST_F(ExcelRenderTest, AWorkbookThatAFullDiskCutIsNeverCalledSaved)
     }
 }
 
+// The read-back that tells a whole workbook from a cut one finds a sheet's rows however much the
+// sheet writes before them: 6,000 columns of their own widths come before the first row.
+TEST_F(ExcelRenderTest, ASheetWithManyColumnsBeforeItsRowsReadsBackWhole)
+{
+    Workbook& book = m_app.Workbooks().Add();
+    Worksheet& sheet = book.ActiveSheet();
+    constexpr int kColumns = 6000;
+    for (int column = 1; column <= kColumns; ++column)
+        sheet.Columns(column).setColumnWidth(8 + column % 7);
+    fillRows(sheet, 100);
+    book.SaveAs(path(u"wide.xlsx"_s));
+    const test::XlsxSheet read = test::readXlsx(path(u"wide.xlsx"_s)).sheets.at(0);
+    EXPECT_EQ(read.columnWidths.size(), std::size_t(kColumns));
+    EXPECT_EQ(read.cells.at(u"A100"_s).text, u"Счёт-фактура № 100"_s);
+}
+
 // A save with little memory left either saves the workbook or fails as out of memory: never does
 // it take the process down (libxlsxwriter freed a sheet twice that it could not finish making).
 // Each room in a child process whose address space is capped at what it uses plus that room.
