@@ -46,7 +46,9 @@ platform::excel::PivotTableSpec ExcelProtocolStatistics::spec(int recordCount, b
     result.rowFields.append({u"Организация,\r\nподразделение"_s, u"Контрагент"_s, u"Год /\r\nмесяц"_s});
     result.columnField = u"Вх. / исх. /\r\nвнутренний"_s;
     result.columnDescending = true;
-    result.countField = u"Документ"_s;
+    // The year and month are never blank ("0000/00" without a date), so every document counts;
+    // a spreadsheet's count skips a blank cell, and a document's title may be empty.
+    result.countField = u"Год /\r\nмесяц"_s;
     result.countCaption = QString::fromUtf16(kDataCaption);
     result.rowHeaderCaption = QString::fromUtf16(kRowsCaption);
     result.grandTotalCaption = QString::fromUtf16(kGrandTotal);
@@ -56,7 +58,11 @@ platform::excel::PivotTableSpec ExcelProtocolStatistics::spec(int recordCount, b
 ExcelProtocolStatistics::Table ExcelProtocolStatistics::compute(Worksheet& source, int recordCount,
                                                                 bool withDepartments)
 {
-    const platform::excel::PivotLayout layout(source, spec(recordCount, withDepartments));
+    return table(platform::excel::PivotLayout(source, spec(recordCount, withDepartments)));
+}
+
+ExcelProtocolStatistics::Table ExcelProtocolStatistics::table(const platform::excel::PivotLayout& layout)
+{
     Table table;
     const platform::excel::PivotLayout::Field& columns = layout.columnField();
     for (const int item : columns.shown)
@@ -77,9 +83,10 @@ void ExcelProtocolStatistics::write(platform::excel::Workbook& book, const Summa
     Worksheet& sheet = sheets.Add(platform::excel::After{sheets.Item(1)});
     sheet.setName(QString::fromUtf16(kSheetName));
 
-    const Table table = compute(sheets.Item(QString::fromUtf16(kSourceSheetName)), recordCount, withDepartments);
     platform::excel::PivotTableSpec pivot = spec(recordCount, withDepartments);
     sheet.setPivotTable(pivot);
+    // The table the pivot table is saved with: its cells and the saved table are one computation.
+    const Table table = ExcelProtocolStatistics::table(*sheet.pivotLayout());
     const int columnCount = static_cast<int>(table.columns.size());
 
     sheet.Cells(1, 1).setValue(QString::fromUtf16(kDataCaption));

@@ -7,6 +7,7 @@
 #include "ProtocolSource.h"
 
 namespace platform::excel {
+class PivotLayout;
 struct PivotTableSpec;
 class Workbook;
 class Worksheet;
@@ -49,6 +50,8 @@ public:
     // Reads the header row and the first recordCount record rows of the source sheet, from column
     // 1 to column 11, or 12 with departments, and counts them. Raises when a field is missing.
     static Table compute(platform::excel::Worksheet& source, int recordCount, bool withDepartments);
+    // The table a pivot table's layout shows.
+    static Table table(const platform::excel::PivotLayout& layout);
 
     // Adds the sheet after the first sheet with the pivot table and the cells it shows, writes its title
     // with the requested period (the value of summary row 3) and freezes its two heading rows.

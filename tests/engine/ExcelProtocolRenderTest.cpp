@@ -136,6 +136,8 @@ TEST(ExcelProtocolPivotTest, TheStatisticsSheetHoldsAPivotTableOverTheUnloadedSh
         SCOPED_TRACE(c.departments);
         exceltest::ProtocolRun run;
         run.source.unloadedList = {run.document(u"u1"_s), run.document(u"u2"_s)};
+        // A document without a title counts as any other.
+        run.source.unloadedList[0]->DocumentName.clear();
         run.source.unloadedList[1]->Direction = u"Outbound"_s;
         run.source.unloadedList[1]->Counteragent = u"7702000002-770201001 | ООО Клевер"_s;
         if (c.departments)
@@ -159,7 +161,8 @@ TEST(ExcelProtocolPivotTest, TheStatisticsSheetHoldsAPivotTableOverTheUnloadedSh
         ASSERT_EQ(table.columnFields.size(), 1u);
         EXPECT_EQ(name(table.columnFields[0]), u"Вх. / исх. /\r\nвнутренний"_s);
         EXPECT_EQ(table.fields.at(std::size_t(table.columnFields[0])).sortType, u"descending"_s);
-        EXPECT_EQ(name(table.dataFieldIndex), u"Документ"_s);
+        // A spreadsheet's count skips a blank cell: the counted field is one that is never blank.
+        EXPECT_EQ(name(table.dataFieldIndex), u"Год /\r\nмесяц"_s);
         EXPECT_EQ(table.dataFieldSubtotal, u"count"_s);
         // Added with its caption, the data field is renamed by the title written into its caption cell.
         EXPECT_EQ(table.dataFieldName, u"Статистика выгрузки за период с 01.03.2024 по 31.03.2024."_s);
@@ -169,6 +172,8 @@ TEST(ExcelProtocolPivotTest, TheStatisticsSheetHoldsAPivotTableOverTheUnloadedSh
         const test::XlsxSheet& unloaded = read.sheet(u"Выгружены"_s);
         const int columns = c.departments ? 12 : 11;
         EXPECT_EQ(table.records, test::cellTexts(unloaded, 2, int(run.source.unloadedList.size()) + 1, columns));
+        for (const auto& record : table.records)
+            EXPECT_FALSE(record.at(std::size_t(table.dataFieldIndex)).isEmpty());
         // The rows below the two heading rows, the grand total last.
         const test::XlsxSheet& statistics = read.sheet(u"Статистика"_s);
         EXPECT_EQ(statistics.rows.rbegin()->first - 2, int(table.rowItems.size()));
@@ -216,6 +221,9 @@ TEST(ExcelProtocolPivotTest, ThePivotTableOpensInLibreOfficeWithTheUnloadedCount
             record->Timestamp =
                 u"0"_s + QString::number(i) + u".0"_s + QString::number(i % 3 + 1) + u".2024 10:00:00"_s;
             record->DepartmentName = department && i % 2 ? u"Склад"_s : QString();
+            // Documents without a title count as any other when LibreOffice computes the table.
+            if (i % 4 == 1)
+                record->DocumentName.clear();
             run.source.unloadedList.append(record);
         }
         run.source.ignoredList = {run.document(u"i1"_s)};
@@ -270,7 +278,7 @@ TEST(ExcelProtocolPivotTest, ThePivotTableOpensInLibreOfficeWithTheUnloadedCount
         }
         EXPECT_EQ(rowFields, c.rowFields);
         EXPECT_EQ(columnField, u"Вх. / исх. /\nвнутренний"_s);
-        EXPECT_EQ(counted, u"Документ"_s);
+        EXPECT_EQ(counted, u"Год /\nмесяц"_s);
 
         // The grand total stands in the last cell of the table LibreOffice computed.
         const QString target = QString::fromUtf8(pivot.attribute("table:target-range-address").value());

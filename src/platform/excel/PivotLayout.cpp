@@ -5,10 +5,11 @@
 
 #include <QHash>
 
+#include "CellText.h"
 #include "ExcelError.h"
+#include "PivotItemOrder.h"
 #include "PivotTableSpec.h"
 #include "Worksheet.h"
-#include "base/PrintableText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +46,12 @@ public:
             return found.value();
         const int index = static_cast<int>(m_field.items.size());
         m_field.items.push_back(text);
-        m_folded.push_back(key);
         m_indexOf.insert(key, index);
         return index;
     }
 
-    // The field with its items in the order shown: blank last, the others by their folded texts.
-    PivotLayout::Field sorted(bool descending)
+    // The field with its items in the order shown: blank last, the others in the items' order.
+    PivotLayout::Field sorted(const PivotItemOrder& order, bool descending)
     {
         std::vector<int>& shown = m_field.shown;
         shown.resize(m_field.items.size());
@@ -61,42 +61,24 @@ public:
             const bool blankB = m_field.items[std::size_t(b)].isEmpty();
             if (blankA != blankB)
                 return blankB;
-            const int order = m_folded[std::size_t(a)].compare(m_folded[std::size_t(b)]);
-            return descending ? order > 0 : order < 0;
+            const int compared = order.compare(m_field.items[std::size_t(a)], m_field.items[std::size_t(b)]);
+            return descending ? compared > 0 : compared < 0;
         });
         return std::move(m_field);
     }
 
 private:
     PivotLayout::Field m_field;
-    std::vector<QString> m_folded;
     QHash<QString, int> m_indexOf;
 };
 
 } // namespace
 
-QString PivotLayout::text(const CellValue* value)
-{
-    if (!value)
-        return {};
-    if (const auto* text = std::get_if<QString>(value))
-        return core::PrintableText::cleaned(*text);
-    if (const auto* number = std::get_if<double>(value))
-        return QString::number(*number, 'g', 15);
-    if (const auto* flag = std::get_if<bool>(value))
-        return *flag ? u"ИСТИНА"_s : u"ЛОЖЬ"_s;
-    if (const auto* dateTime = std::get_if<QDateTime>(value))
-        return dateTime->toString(u"dd.MM.yyyy hh:mm:ss"_s);
-    if (const auto* formula = std::get_if<Formula>(value))
-        return core::PrintableText::cleaned(formula->r1c1);
-    return {};
-}
-
 PivotLayout::PivotLayout(const Worksheet& source, const PivotTableSpec& spec)
     : m_recordCount(std::max(spec.sourceRows - 1, 0))
 {
     for (int column = 1; column <= spec.sourceColumns; ++column) {
-        m_headers.append(text(source.value(1, column)));
+        m_headers.append(CellText::shown(source.value(1, column)));
         if (m_headers.last().isEmpty())
             raiseField(u"The PivotTable field name is not valid."_s);
     }
@@ -104,18 +86,22 @@ PivotLayout::PivotLayout(const Worksheet& source, const PivotTableSpec& spec)
     for (const QString& name : spec.rowFields)
         fields.emplace_back(fieldColumn(m_headers, name));
     fields.emplace_back(fieldColumn(m_headers, spec.columnField));
-    // Every source row counts once, whether or not its cell of the counted field is filled in.
+    // A row counts where its cell of the counted field is filled in, as a spreadsheet's count
+    // counts: what the sheet shows is then what the spreadsheet shows when it computes the table.
     m_countColumn = fieldColumn(m_headers, spec.countField);
 
+    const PivotItemOrder order;
     const std::size_t axes = fields.size();
     m_items.reserve(std::size_t(m_recordCount) * axes);
+    m_counted.reserve(std::size_t(m_recordCount));
     for (int row = 2; row <= m_recordCount + 1; ++row) {
         for (FieldItems& field : fields)
-            m_items.push_back(field.add(text(source.value(row, field.column()))));
+            m_items.push_back(field.add(CellText::shown(source.value(row, field.column()))));
+        m_counted.push_back(!CellText::shown(source.value(row, m_countColumn)).isEmpty());
     }
     for (std::size_t i = 0; i < axes; ++i) {
         const bool last = i + 1 == axes;
-        Field field = fields[i].sorted(last && spec.columnDescending);
+        Field field = fields[i].sorted(order, last && spec.columnDescending);
         std::vector<int> position(field.items.size());
         for (std::size_t at = 0; at < field.shown.size(); ++at)
             position[std::size_t(field.shown[at])] = static_cast<int>(at);
@@ -163,9 +149,12 @@ std::vector<int> PivotLayout::counts(const std::vector<int>& records, std::size_
     const std::size_t columns = m_columnField.items.size();
     const std::vector<int>& position = m_position.back();
     std::vector<int> result(columns + 1, 0);
-    for (std::size_t i = begin; i < end; ++i)
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!m_counted[std::size_t(records[i])])
+            continue;
         ++result[std::size_t(position[std::size_t(itemOf(records[i], m_rowFields.size()))])];
-    result[columns] = static_cast<int>(end - begin);
+        ++result[columns];
+    }
     return result;
 }
 

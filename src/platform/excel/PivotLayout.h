@@ -16,7 +16,8 @@ class Worksheet;
 // What a pivot table shows, in its compact form: the source's records grouped by the row fields,
 // outermost first, each group with its count above its inner groups, split into the column field's
 // items, with the grand totals last. Items that differ only in case are one item, named as first
-// met in the source; the blank item (an empty cell) comes after all others.
+// met in the source; the blank item (an empty cell) comes after all others. A record counts where
+// its cell of the counted field is filled in, as a spreadsheet counts.
 class PivotLayout final
 {
 public:
@@ -53,10 +54,6 @@ public:
     int itemOf(int record, std::size_t field) const { return m_items[std::size_t(record) * axisCount() + field]; }
     const std::vector<Row>& rows() const { return m_rows; }
 
-    // The text a cell value is grouped and shown by: a pivot table takes a cell's text as the
-    // sheet shows it, without the characters no workbook can hold.
-    static QString text(const CellValue* value);
-
 private:
     std::size_t axisCount() const { return m_rowFields.size() + 1; }
     void addGroups(const std::vector<int>& records, std::size_t begin, std::size_t end, std::size_t level);
@@ -68,6 +65,7 @@ private:
     int m_countColumn = 0;
     int m_recordCount = 0;
     std::vector<int> m_items;                 // per record, one item per axis field
+    std::vector<bool> m_counted;              // per record, whether its counted cell is filled in
     std::vector<std::vector<int>> m_position; // per axis field, each item's place in the shown order
     std::vector<Row> m_rows;
 };

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "CellText.h"
 #include "ExcelError.h"
 #include "Font.h"
 #include "R1C1Formula.h"
@@ -111,15 +112,7 @@ QString Range::FormulaR1C1() const
     const CellValue value = Value();
     if (const auto* formula = std::get_if<Formula>(&value))
         return formula->r1c1;
-    if (const auto* text = std::get_if<QString>(&value))
-        return *text;
-    if (const auto* number = std::get_if<double>(&value))
-        return QString::number(*number, 'g', 15);
-    if (const auto* flag = std::get_if<bool>(&value))
-        return *flag ? u"TRUE"_s : u"FALSE"_s;
-    if (const auto* dateTime = std::get_if<QDateTime>(&value))
-        return dateTime->toString(u"dd.MM.yyyy hh:mm:ss"_s);
-    return {};
+    return CellText::shown(value);
 }
 
 void Range::setFormulaR1C1(const QString& formula)

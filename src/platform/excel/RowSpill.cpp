@@ -1,9 +1,12 @@
 #include "RowSpill.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+#include <unistd.h>
 
 #include <QDataStream>
 #include <QTemporaryFile>
@@ -296,32 +299,57 @@ std::vector<RowSpill::Entry>::const_iterator RowSpill::find(int row) const
     return it != m_entries.end() && it->row == row ? it : m_entries.end();
 }
 
+bool RowSpill::open()
+{
+    const ScratchSpace scratch(m_folder);
+    if (scratch.folder().isEmpty())
+        return false;
+    scratch.removeLeftovers();
+    m_file = std::make_unique<QTemporaryFile>(scratch.nameTemplate(u"rows"));
+    if (!m_file->open())
+        return false;
+    m_descriptor = m_file->handle();
+    return m_descriptor >= 0;
+}
+
+bool RowSpill::flush()
+{
+    qint64 done = 0;
+    while (done < m_pending.size()) {
+        const ssize_t written = ::pwrite(m_descriptor, m_pending.constData() + done,
+                                         std::size_t(m_pending.size() - done), off_t(m_written + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        // The file took part of the buffer at most: every row of it stays in the buffer, and is
+        // read from there.
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    m_written += m_pending.size();
+    m_pending.resize(0); // keeps its room for the next rows
+    return true;
+}
+
 bool RowSpill::put(int row, const SheetRow& data)
 {
     if (m_failed)
         return false;
-    if (!m_file) {
-        const ScratchSpace scratch(m_folder);
-        if (scratch.folder().isEmpty()) {
-            m_failed = true;
-            return false;
-        }
-        scratch.removeLeftovers();
-        m_file = std::make_unique<QTemporaryFile>(scratch.nameTemplate(u"rows"));
-        // Unbuffered: a row counts as spilled only once the disk took it. A buffer that a full disk
-        // refused later would lose rows already taken out of memory, and stand in the way of every
-        // later read.
-        if (!static_cast<QIODevice&>(*m_file).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-            m_failed = true;
-            return false;
-        }
-    }
-    const QByteArray bytes = serialize(data);
-    if (bytes.size() > std::numeric_limits<int>::max() || (m_file->pos() != m_end && !m_file->seek(m_end))
-        || m_file->write(bytes) != bytes.size()) {
+    if (!m_file && !open()) {
         m_failed = true;
         return false;
     }
+    const QByteArray bytes = serialize(data);
+    // A row counts as spilled once the buffer holds it: the buffer goes to the file before a row
+    // would make it overflow, and a buffer the file refuses keeps its rows in memory.
+    if (bytes.size() > std::numeric_limits<int>::max()
+        || (!m_pending.isEmpty() && m_pending.size() + bytes.size() > kBufferSize && !flush())) {
+        m_failed = true;
+        return false;
+    }
+    if (m_pending.capacity() < kBufferSize)
+        m_pending.reserve(kBufferSize);
+    m_pending.append(bytes);
     const Entry entry{row, int(bytes.size()), m_end};
     m_end += bytes.size();
     auto it =
@@ -338,16 +366,41 @@ bool RowSpill::contains(int row) const
     return find(row) != m_entries.end();
 }
 
+QByteArray RowSpill::bytesOf(const Entry& entry) const
+{
+    if (entry.offset >= m_written)
+        return QByteArray::fromRawData(m_pending.constData() + (entry.offset - m_written), entry.size);
+    if (entry.offset < m_readAt || entry.offset + entry.size > m_readAt + m_read.size()) {
+        // The block from the entry on: the rows spilled after it are mostly the rows read after it.
+        const qint64 length = std::min<qint64>(std::max<qint64>(kBufferSize, entry.size), m_written - entry.offset);
+        m_read.resize(length);
+        m_readAt = entry.offset;
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t read =
+                ::pread(m_descriptor, m_read.data() + done, std::size_t(length - done), off_t(entry.offset + done));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                break;
+            done += read;
+        }
+        m_read.resize(done);
+        if (done < entry.size) {
+            m_read.clear();
+            raiseReadFailure(m_file->fileName());
+        }
+    }
+    return QByteArray::fromRawData(m_read.constData() + (entry.offset - m_readAt), entry.size);
+}
+
 SheetRow RowSpill::get(int row) const
 {
     const auto it = find(row);
     if (it == m_entries.end())
         return {};
-    QByteArray bytes(it->size, Qt::Uninitialized);
-    if ((m_file->pos() != it->offset && !m_file->seek(it->offset)) || m_file->read(bytes.data(), it->size) != it->size)
-        raiseReadFailure(m_file->fileName());
     bool ok = false;
-    SheetRow data = deserialize(bytes, ok);
+    SheetRow data = deserialize(bytesOf(*it), ok);
     if (!ok)
         raiseReadFailure(m_file->fileName());
     return data;
@@ -364,7 +417,12 @@ void RowSpill::clear()
 {
     m_entries.clear();
     m_file.reset();
+    m_descriptor = -1;
+    m_written = 0;
     m_end = 0;
+    m_pending = QByteArray();
+    m_read = QByteArray();
+    m_readAt = 0;
     m_failed = false;
 }
 

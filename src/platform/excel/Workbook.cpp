@@ -5,9 +5,9 @@
 #include "Application.h"
 #include "ExcelError.h"
 #include "Sheets.h"
+#include "WorkbookFile.h"
 #include "Workbooks.h"
 #include "Worksheet.h"
-#include "XlsxRenderer.h"
 
 namespace platform::excel {
 
@@ -56,9 +56,9 @@ void Workbook::SaveAs(const QString& fileName)
 {
     checkOpen();
     if (m_openedFromFile)
-        XlsxRenderer::copyFile(m_fullName, fileName);
+        WorkbookFile::copy(m_fullName, fileName);
     else
-        XlsxRenderer(*this).save(fileName);
+        WorkbookFile::save(*this, fileName);
     const QFileInfo info(fileName);
     m_fullName = info.absoluteFilePath();
     m_name = info.fileName();

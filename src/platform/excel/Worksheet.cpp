@@ -315,7 +315,24 @@ void Worksheet::setFrozenPanes(int rows, int columns)
 void Worksheet::setPivotTable(PivotTableSpec pivot)
 {
     checkOpen();
+    const auto sameLayout = [](const PivotTableSpec& a, const PivotTableSpec& b) {
+        return a.sourceSheet == b.sourceSheet && a.sourceRows == b.sourceRows && a.sourceColumns == b.sourceColumns
+               && a.rowFields == b.rowFields && a.columnField == b.columnField
+               && a.columnDescending == b.columnDescending && a.countField == b.countField;
+    };
+    if (!m_pivotTable || !sameLayout(*m_pivotTable, pivot))
+        m_pivotLayout.reset();
     m_pivotTable = std::move(pivot);
+}
+
+const PivotLayout* Worksheet::pivotLayout() const
+{
+    if (!m_pivotTable)
+        return nullptr;
+    if (!m_pivotLayout)
+        m_pivotLayout =
+            std::make_shared<const PivotLayout>(m_workbook.Sheets().Item(m_pivotTable->sourceSheet), *m_pivotTable);
+    return m_pivotLayout.get();
 }
 
 void Worksheet::release()
@@ -327,6 +344,7 @@ void Worksheet::release()
     m_hyperlinkCount = 0;
     m_unusualHyperlinkCount = 0;
     m_pivotTable.reset();
+    m_pivotLayout.reset();
 }
 
 } // namespace platform::excel

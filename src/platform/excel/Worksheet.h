@@ -13,6 +13,7 @@
 
 #include "CellFormat.h"
 #include "CellValue.h"
+#include "PivotLayout.h"
 #include "PivotTableSpec.h"
 #include "RowSpill.h"
 #include "SheetRow.h"
@@ -90,9 +91,15 @@ public:
     int unusualHyperlinkCount() const { return m_unusualHyperlinkCount; }
     void setSelection(int row, int column) { m_selection = {row, column}; }
     void setFrozenPanes(int rows, int columns);
-    // The sheet's one pivot table, written into the workbook file beside the sheet's cells.
+    // The sheet's one pivot table, written into the workbook file beside the sheet's cells. A new
+    // table over the same source and fields (another caption) keeps the layout computed.
     void setPivotTable(PivotTableSpec pivot);
     const PivotTableSpec* pivotTable() const { return m_pivotTable ? &*m_pivotTable : nullptr; }
+    // What the pivot table shows, computed from its source sheet when first asked for and kept, as
+    // a spreadsheet keeps its pivot cache: the statistics written into the sheet's cells and the
+    // table saved with the workbook are one computation. Raises when the source sheet or a field
+    // is missing; null without a pivot table.
+    const PivotLayout* pivotLayout() const;
     void release();
 
     // For the renderer and for readers of the model: the row, or null where it holds nothing.
@@ -132,6 +139,7 @@ private:
     int m_frozenRows = 0;
     int m_frozenColumns = 0;
     std::optional<PivotTableSpec> m_pivotTable;
+    mutable std::shared_ptr<const PivotLayout> m_pivotLayout;
     std::uint32_t m_stamp = 0;
     std::unique_ptr<excel::Hyperlinks> m_hyperlinksObject;
 };

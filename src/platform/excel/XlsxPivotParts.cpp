@@ -1,23 +1,25 @@
 #include "XlsxPivotParts.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
+#include "CellText.h"
 #include "ExcelError.h"
 #include "PivotLayout.h"
 #include "PivotTableSpec.h"
 #include "R1C1Formula.h"
 #include "SheetLinks.h"
+#include "SheetRow.h"
 #include "Sheets.h"
 #include "Workbook.h"
 #include "Worksheet.h"
 #include "XlsxPackageLinks.h"
 #include "XmlAttribute.h"
-#include "base/PrintableText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -147,14 +149,18 @@ struct ValueKinds
     }
 };
 
-class TableWriter final
+} // namespace
+
+// The parts of one pivot table.
+class XlsxPivotParts::TableWriter final
 {
 public:
-    TableWriter(const Worksheet& source, const PivotTableSpec& spec, const XlsxPivotParts::TextEncoding& encoding)
+    TableWriter(const Worksheet& source, const PivotTableSpec& spec, const PivotLayout& layout,
+                const XlsxPivotParts::TextEncoding& encoding)
         : m_source(source)
         , m_spec(spec)
         , m_encoding(encoding)
-        , m_layout(source, spec)
+        , m_layout(layout)
         , m_axisOf(std::size_t(m_layout.headers().size()), -1)
         , m_kinds(std::size_t(m_layout.headers().size()))
     {
@@ -174,27 +180,35 @@ public:
                                                                 : m_layout.columnField();
     }
 
-    void writeRecords(const QString& fileName)
+    const Worksheet& source() const { return m_source; }
+
+    // The records part is written while the source's rows go by, in row order: the rows the
+    // renderer writes anyway, so that the source is read once for the save.
+    void startRecords(const QString& fileName)
     {
-        PartFile part(fileName);
-        part << "<pivotCacheRecords xmlns=\"" << kMain << "\" xmlns:r=\"" << kRelationshipsNs << "\" count=\""
-             << number(m_layout.recordCount()) << "\">";
-        const int columns = int(m_layout.headers().size());
-        for (int record = 0; record < m_layout.recordCount(); ++record) {
-            part << "<r>";
-            for (int column = 1; column <= columns; ++column) {
-                if (const int axisIndex = m_axisOf[std::size_t(column - 1)]; axisIndex >= 0) {
-                    part << "<x v=\"" << number(m_layout.itemOf(record, std::size_t(axisIndex))) << "\"/>";
-                    continue;
-                }
-                const QString text = PivotLayout::text(m_source.value(record + 2, column));
-                m_kinds[std::size_t(column - 1)].add(text);
-                part << value(text);
-            }
-            part << "</r>";
-        }
-        part << "</pivotCacheRecords>";
-        part.close();
+        m_records = std::make_unique<PartFile>(fileName);
+        *m_records << "<pivotCacheRecords xmlns=\"" << kMain << "\" xmlns:r=\"" << kRelationshipsNs << "\" count=\""
+                   << number(m_layout.recordCount()) << "\">";
+    }
+
+    void addRow(int row, const SheetRow& data)
+    {
+        const int record = row - 2;
+        if (record < m_nextRecord || record >= m_layout.recordCount())
+            return;
+        // Rows that hold nothing are not met: their records are blank.
+        while (m_nextRecord < record)
+            writeRecord(m_nextRecord++, nullptr);
+        writeRecord(m_nextRecord++, &data);
+    }
+
+    void finishRecords()
+    {
+        while (m_nextRecord < m_layout.recordCount())
+            writeRecord(m_nextRecord++, nullptr);
+        *m_records << "</pivotCacheRecords>";
+        m_records->close();
+        m_records.reset();
     }
 
     void writeDefinition(const QString& fileName)
@@ -310,13 +324,34 @@ private:
         return at > 0 ? QByteArray("<x v=\"" + number(at) + "\"/>") : QByteArray("<x/>");
     }
 
+    void writeRecord(int record, const SheetRow* data)
+    {
+        PartFile& part = *m_records;
+        part << "<r>";
+        const int columns = int(m_layout.headers().size());
+        for (int column = 1; column <= columns; ++column) {
+            if (const int axisIndex = m_axisOf[std::size_t(column - 1)]; axisIndex >= 0) {
+                part << "<x v=\"" << number(m_layout.itemOf(record, std::size_t(axisIndex))) << "\"/>";
+                continue;
+            }
+            const QString text = data ? CellText::shown(SheetRow::find(data->cells, column)) : QString();
+            m_kinds[std::size_t(column - 1)].add(text);
+            part << value(text);
+        }
+        part << "</r>";
+    }
+
     const Worksheet& m_source;
     const PivotTableSpec& m_spec;
     const XlsxPivotParts::TextEncoding& m_encoding;
-    PivotLayout m_layout;
+    const PivotLayout& m_layout;
     std::vector<int> m_axisOf; // per source column, its axis field or -1
     std::vector<ValueKinds> m_kinds;
+    std::unique_ptr<PartFile> m_records;
+    int m_nextRecord = 0;
 };
+
+namespace {
 
 QByteArray insertedBefore(const QByteArray& part, const char* end, const QByteArray& inserted)
 {
@@ -332,16 +367,58 @@ QByteArray insertedBefore(const QByteArray& part, const char* end, const QByteAr
 
 XlsxPivotParts::XlsxPivotParts(Workbook& workbook, const QString& tempFolder, TextEncoding encoding)
     : m_workbook(workbook)
+    , m_folder(tempFolder)
     , m_encoding(std::move(encoding))
 {
     Sheets& sheets = m_workbook.Sheets();
-    int tables = 0;
     for (int index = 1; index <= sheets.Count(); ++index) {
-        if (sheets.Item(index).pivotTable())
-            addTable(++tables, index, tempFolder);
+        const Worksheet& target = sheets.Item(index);
+        if (!target.pivotTable())
+            continue;
+        const PivotTableSpec& spec = *target.pivotTable();
+        // The layout the sheet's cells were written from, computed once; the source is looked up
+        // before anything is rendered, so that a table without one fails the save at once.
+        const PivotLayout& layout = *target.pivotLayout();
+        auto writer = std::make_unique<TableWriter>(sheets.Item(spec.sourceSheet), spec, layout, m_encoding);
+        const int n = int(m_tables.size()) + 1;
+        writer->startRecords(addPart(u"xl/pivotCache/pivotCacheRecords"_s + QString::number(n) + u".xml"_s,
+                                     u"pivotCacheRecords"_s + QString::number(n)));
+        m_tables.push_back({index, std::move(writer)});
     }
+}
+
+XlsxPivotParts::~XlsxPivotParts() = default;
+
+XlsxSheetWriter::RowObserver XlsxPivotParts::sourceRows(const Worksheet& sheet)
+{
+    std::vector<TableWriter*> fed;
+    for (const Table& table : m_tables) {
+        if (&table.writer->source() == &sheet)
+            fed.push_back(table.writer.get());
+    }
+    if (fed.empty())
+        return {};
+    return [fed](int row, const SheetRow& data) {
+        for (TableWriter* writer : fed)
+            writer->addRow(row, data);
+    };
+}
+
+QString XlsxPivotParts::addPart(const QString& part, const QString& file)
+{
+    const QString path = QDir(m_folder).filePath(file);
+    m_additions.parts.emplace_back(part, path);
+    return path;
+}
+
+const PackageAdditions& XlsxPivotParts::finish()
+{
+    const int tables = int(m_tables.size());
+    for (int n = 1; n <= tables; ++n)
+        finishTable(n, m_tables[std::size_t(n - 1)]);
+    m_tables.clear();
     if (tables == 0)
-        return;
+        return m_additions;
 
     QByteArray caches = "<pivotCaches>";
     QByteArray workbookRelationships;
@@ -369,30 +446,24 @@ XlsxPivotParts::XlsxPivotParts(Workbook& workbook, const QString& tempFolder, Te
     m_additions.rewrites[u"[Content_Types].xml"_s] = [contentTypes](const QByteArray& part) {
         return insertedBefore(part, "</Types>", contentTypes);
     };
+    return m_additions;
 }
 
-void XlsxPivotParts::addTable(int number, int sheet, const QString& tempFolder)
+void XlsxPivotParts::finishTable(int number, Table& table)
 {
-    const Worksheet& target = m_workbook.Sheets().Item(sheet);
-    const PivotTableSpec& spec = *target.pivotTable();
-    TableWriter writer(m_workbook.Sheets().Item(spec.sourceSheet), spec, m_encoding);
-
-    const QDir folder(tempFolder);
+    TableWriter& writer = *table.writer;
     const QString n = QString::number(number);
-    const auto add = [&](const QString& part, const QString& file) {
-        m_additions.parts.emplace_back(part, folder.filePath(file));
-        return folder.filePath(file);
-    };
-    // The records first: reading them tells what the fields not on an axis hold.
-    writer.writeRecords(add(u"xl/pivotCache/pivotCacheRecords"_s + n + u".xml"_s, u"pivotCacheRecords"_s + n));
-    writer.writeDefinition(add(u"xl/pivotCache/pivotCacheDefinition"_s + n + u".xml"_s, u"pivotCacheDefinition"_s + n));
-    writeFile(add(u"xl/pivotCache/_rels/pivotCacheDefinition"_s + n + u".xml.rels"_s,
-                  u"pivotCacheDefinition"_s + n + u".rels"_s),
+    // The records first: reading them told what the fields not on an axis hold.
+    writer.finishRecords();
+    writer.writeDefinition(
+        addPart(u"xl/pivotCache/pivotCacheDefinition"_s + n + u".xml"_s, u"pivotCacheDefinition"_s + n));
+    writeFile(addPart(u"xl/pivotCache/_rels/pivotCacheDefinition"_s + n + u".xml.rels"_s,
+                      u"pivotCacheDefinition"_s + n + u".rels"_s),
               relationships("pivotCacheRecords", u"pivotCacheRecords"_s + n + u".xml"_s));
-    writer.writeTable(add(u"xl/pivotTables/pivotTable"_s + n + u".xml"_s, u"pivotTable"_s + n), number);
-    writeFile(add(u"xl/pivotTables/_rels/pivotTable"_s + n + u".xml.rels"_s, u"pivotTable"_s + n + u".rels"_s),
+    writer.writeTable(addPart(u"xl/pivotTables/pivotTable"_s + n + u".xml"_s, u"pivotTable"_s + n), number);
+    writeFile(addPart(u"xl/pivotTables/_rels/pivotTable"_s + n + u".xml.rels"_s, u"pivotTable"_s + n + u".rels"_s),
               relationships("pivotCacheDefinition", u"../pivotCache/pivotCacheDefinition"_s + n + u".xml"_s));
-    writeFile(add(SheetLinks::relationshipsPart(sheet), u"pivotSheet"_s + n + u".rels"_s),
+    writeFile(addPart(SheetLinks::relationshipsPart(table.sheet), u"pivotSheet"_s + n + u".rels"_s),
               relationships("pivotTable", u"../pivotTables/pivotTable"_s + n + u".xml"_s));
 }
 

@@ -1,20 +1,26 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
 
 #include "PackageAdditions.h"
+#include "XlsxSheetWriter.h"
 
 namespace platform::excel {
 
 class Workbook;
+class Worksheet;
 
 // The pivot tables of a workbook's sheets as parts of its package: for each, a pivot cache over the
 // source range with the source's records (so the table works without its source being read again)
 // and the pivot table as the sheet shows it, with their relationships, the workbook's list of
-// pivot caches and the content types. libxlsxwriter writes none of these.
+// pivot caches and the content types. libxlsxwriter writes none of these. The records are taken
+// from the source's rows as the renderer writes them (sourceRows), the table from the layout the
+// sheet keeps.
 class XlsxPivotParts final
 {
 public:
@@ -25,17 +31,33 @@ public:
     // Excel's limit on the name of a pivot field.
     static constexpr qsizetype kMaxFieldNameLength = 255;
 
-    // Writes the parts of every pivot table into files in the temporary folder. Raises the
+    // Starts the parts of every pivot table in files of the temporary folder. Raises the
     // application's error when a pivot table's source sheet or one of its fields is missing.
     XlsxPivotParts(Workbook& workbook, const QString& tempFolder, TextEncoding encoding);
+    ~XlsxPivotParts();
+    XlsxPivotParts(const XlsxPivotParts&) = delete;
+    XlsxPivotParts& operator=(const XlsxPivotParts&) = delete;
 
-    const PackageAdditions& additions() const { return m_additions; }
+    // What takes the sheet's rows as they are written, when the sheet is a source; empty else.
+    XlsxSheetWriter::RowObserver sourceRows(const Worksheet& sheet);
+    // Completes every part, once the rows of every sheet went by.
+    const PackageAdditions& finish();
 
 private:
-    void addTable(int number, int sheet, const QString& tempFolder);
+    class TableWriter;
+    struct Table
+    {
+        int sheet = 0;
+        std::unique_ptr<TableWriter> writer;
+    };
+
+    QString addPart(const QString& part, const QString& file);
+    void finishTable(int number, Table& table);
 
     Workbook& m_workbook;
+    QString m_folder;
     TextEncoding m_encoding;
+    std::vector<Table> m_tables;
     PackageAdditions m_additions;
 };
 

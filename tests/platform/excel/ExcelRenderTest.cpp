@@ -612,6 +612,67 @@ TEST_F(ExcelRenderTest, RowsThatAFullTemporaryFolderRefusesStayInTheWorkbook)
     EXPECT_EQ(*answer, 0) << "10 not filled, 11 the save failed, 12 a row is missing";
 }
 
+// libxlsxwriter writes its scratch files (the rows of a sheet, then each part of the package) with no
+// check, and packs what they hold once room is free again: a disk that runs full at any moment of a
+// save left a workbook cut in the middle of a sheet under its name, and the save succeeded. Whatever
+// room the disk has, the save either fails as a full disk and leaves no file, or the file is whole.
+TEST_F(ExcelRenderTest, AWorkbookThatAFullDiskCutIsNeverCalledSaved)
+{
+    const QString disk = path(u"disk"_s);
+    constexpr int kRows = 20000;
+    const QString file = QDir(disk).filePath(u"book.xlsx"_s);
+    // From the package refused to the rows' scratch files cut while the package still took them.
+    for (const qint64 room : {256LL << 10, 1280LL << 10, 2304LL << 10, 2816LL << 10, 3840LL << 10, 4864LL << 10}) {
+        SCOPED_TRACE(room);
+        const auto answer = testsupport::onSmallDisk(disk, 8 * 1024 * 1024, [&]() -> int {
+            Workbook& book = m_app.Workbooks().Add();
+            fillRows(book.ActiveSheet(), kRows);
+            if (!fillAllBut(disk, room))
+                return 10;
+            try {
+                book.SaveAs(file);
+            } catch (const core::Error& e) {
+                if (e.number() != core::failure::kDiskFullNumber) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(e.description()), qPrintable(e.source()));
+                    return 11;
+                }
+                return QFile::exists(file) ? 12 : 0;
+            }
+            try {
+                const test::XlsxSheet written = test::readXlsx(file).sheets.at(0);
+                for (int row = 1; row <= kRows; ++row) {
+                    const auto cell = written.cells.find(u"A"_s + QString::number(row));
+                    if (cell == written.cells.end() || cell->second.text != u"Счёт-фактура № "_s + QString::number(row))
+                        return 14;
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 13;
+            }
+            return 0;
+        });
+        if (!answer)
+            GTEST_SKIP() << "this machine lets no test mount a small disk";
+        EXPECT_EQ(*answer, 0) << "10 not filled, 11 not a full disk, 12 a file left, 13 not whole, 14 a row missing";
+    }
+}
+
+// The read-back that tells a whole workbook from a cut one finds a sheet's rows however much the
+// sheet writes before them: 6,000 columns of their own widths come before the first row.
+TEST_F(ExcelRenderTest, ASheetWithManyColumnsBeforeItsRowsReadsBackWhole)
+{
+    Workbook& book = m_app.Workbooks().Add();
+    Worksheet& sheet = book.ActiveSheet();
+    constexpr int kColumns = 6000;
+    for (int column = 1; column <= kColumns; ++column)
+        sheet.Columns(column).setColumnWidth(8 + column % 7);
+    fillRows(sheet, 100);
+    book.SaveAs(path(u"wide.xlsx"_s));
+    const test::XlsxSheet read = test::readXlsx(path(u"wide.xlsx"_s)).sheets.at(0);
+    EXPECT_EQ(read.columnWidths.size(), std::size_t(kColumns));
+    EXPECT_EQ(read.cells.at(u"A100"_s).text, u"Счёт-фактура № 100"_s);
+}
+
 // A save with little memory left either saves the workbook or fails as out of memory: never does
 // it take the process down (libxlsxwriter freed a sheet twice that it could not finish making).
 // Each room in a child process whose address space is capped at what it uses plus that room.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <optional>
+#include <string>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +17,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/excel/Workbooks.h"
 #include "platform/excel/Worksheet.h"
+#include "support/RussianLocale.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::excel;
@@ -139,6 +144,43 @@ TEST_F(PivotTableRenderTest, TheCacheHoldsTheSourceRowsAndTheTableShowsItsFields
     EXPECT_EQ(table.rowItems, rowItems);
     EXPECT_EQ(table.columnItems, 4);
     EXPECT_EQ(table.location, u"A1:E8"_s);
+}
+
+// The items are sorted as a Russian reader sorts them, "Ё" beside "Е" and not after "Я", without
+// regard to case, whatever locale the process runs under.
+TEST_F(PivotTableRenderTest, ItemsAreInTheRussianOrderWhateverTheProcesssLocale)
+{
+    fillSource({
+        {u"Документ"_s, kOrganisation, kParty, kDirection},
+        {u"d1"_s, u"о"_s, u"Яблоко"_s, u"Входящий"_s},
+        {u"d2"_s, u"о"_s, u"Ель"_s, u"Входящий"_s},
+        {u"d3"_s, u"о"_s, u"Ёлка"_s, u"Входящий"_s},
+        {u"d4"_s, u"о"_s, u"жук"_s, u"Входящий"_s},
+        {u"d5"_s, u"о"_s, u"Ежевика"_s, u"Входящий"_s},
+        {u"d6"_s, u"о"_s, u"апельсин"_s, u"Входящий"_s},
+        {u"d7"_s, u"о"_s, u"2024"_s, u"Входящий"_s},
+    });
+    const QStringList expected{u"2024"_s, u"апельсин"_s, u"Ежевика"_s, u"Ёлка"_s, u"Ель"_s, u"жук"_s, u"Яблоко"_s};
+    for (const bool russian : {false, true}) {
+        SCOPED_TRACE(russian);
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C");
+        std::optional<testsupport::RussianLocale> locale;
+        if (russian) {
+            locale.emplace();
+            if (!locale->available())
+                continue;
+        }
+        m_book->Sheets().Item(1).setPivotTable(spec(8, 4));
+        const QString file = save();
+        locale.reset();
+        std::setlocale(LC_ALL, previous.c_str());
+        const std::vector<test::XlsxPivotTable> tables = test::readXlsxPivotTables(file);
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(shownItems(tables[0], 2), expected);
+        // Another table in between: the next save computes its layout anew.
+        m_book->Sheets().Item(1).setPivotTable(PivotTableSpec{});
+    }
 }
 
 // Texts a cell cannot hold as they are go into the cache as they go into the cells, and a header
