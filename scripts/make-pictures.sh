@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 export N7_REGISTRY_DIR="$work/registry"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # One run from the window's Execute button over a fresh settings store: the window's picture, and
 # the protocols the other two pictures are made of.
