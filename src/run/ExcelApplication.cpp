@@ -1,6 +1,9 @@
 #include "ExcelApplication.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include "base/Error.h"
@@ -21,14 +24,25 @@ bool takesScratch(const QString& folder)
     return probe.open();
 }
 
+// Why none of the folders tried takes a scratch file, each folder named: one that does not exist
+// as missing, the others as refusing a file.
 QString noScratchFolderText(const QStringList& folders)
 {
     const QString text = u"нет папки для временных файлов: "_s;
     if (folders.isEmpty())
         return text + u"не задана ни временная, ни домашняя папка."_s;
-    if (folders.size() == 1)
-        return text + u"в папке "_s + folders.front() + u" нельзя создать файл."_s;
-    return text + u"ни в одной из папок "_s + folders.join(u" и "_s) + u" нельзя создать файл."_s;
+    const bool allExist =
+        std::all_of(folders.begin(), folders.end(), [](const QString& folder) { return QFileInfo::exists(folder); });
+    if (allExist && folders.size() > 1)
+        return text + u"ни в одной из папок "_s + folders.join(u" и "_s) + u" нельзя создать файл."_s;
+    QStringList told;
+    for (const QString& folder : folders) {
+        if (QFileInfo::exists(folder))
+            told.append(u"в папке "_s + folder + u" нельзя создать файл"_s);
+        else
+            told.append(u"папки "_s + folder + u" нет"_s);
+    }
+    return text + told.join(u"; "_s) + u"."_s;
 }
 
 } // namespace

@@ -17,7 +17,8 @@ using ExcelCreator = std::function<std::unique_ptr<platform::excel::Application>
 
 // A new spreadsheet application whose scratch space is the system's temporary folder, else the
 // user's home. Nothing on any failure (no folder that takes a scratch file, or a failure while the
-// application is made), with its cause; never raises and shows nothing.
+// application is made), with its cause, which names every folder tried, one that does not exist
+// as missing; never raises and shows nothing.
 std::unique_ptr<platform::excel::Application> CreateExcelApplication(QString& cause);
 
 // The same over the scratch folders given, tried in their order.

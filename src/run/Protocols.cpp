@@ -230,8 +230,12 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
 QStringList Protocols::fallbackFolders()
 {
     QStringList folders;
-    // A temporary folder that does not exist reads as none.
-    for (const QString& folder : {QDir::tempPath(), QDir::homePath()}) {
+    // The toolkit gives no temporary folder when the one the system names does not exist; it is
+    // tried all the same, so that what is told about the folders tried names it.
+    QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        temp = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+    for (const QString& folder : {temp, QDir::homePath()}) {
         if (!folder.isEmpty())
             folders.append(folder);
     }

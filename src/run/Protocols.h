@@ -55,8 +55,8 @@ public:
     // What the end message adds about a workbook that was filled but not saved in the run's
     // folder: where it was kept instead, or that it could not be kept.
     static QString unsavedWorkbookText(const Written& written);
-    // Where a workbook goes that the run's folder does not take: the system's temporary folder,
-    // then the user's home.
+    // Where a workbook goes that the run's folder does not take: the system's temporary folder
+    // (named even when it does not exist), then the user's home.
     static QStringList fallbackFolders();
 
 private:

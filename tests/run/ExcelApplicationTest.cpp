@@ -9,6 +9,7 @@
 #include "core/MsgBox.h"
 #include "run/ExcelApplication.h"
 #include "run/StartSequence.h"
+#include "support/ScopedVariable.h"
 
 using namespace Qt::StringLiterals;
 using namespace core::msgbox;
@@ -58,7 +59,7 @@ TEST_F(NoExcelTest, AnUnattendedRunTellsTheMissingExcelAndEndsWithTheOtherProtoc
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(run::StartSequence::exitCode(outcome), run::StartSequence::kExitProtocolsFailed);
     ASSERT_EQ(ui.boxes.size(), 2U);
-    const QString cause = u"нет папки для временных файлов: в папке "_s + noScratch() + u" нельзя создать файл."_s;
+    const QString cause = u"нет папки для временных файлов: папки "_s + noScratch() + u" нет."_s;
     EXPECT_EQ(ui.boxes.at(0).prompt, kNoExcel + u"\r\nПричина: "_s + cause);
     EXPECT_EQ(ui.boxes.at(0).style, vbOKOnly | vbInformation);
     EXPECT_EQ(ui.boxes.at(1).prompt, outcome.endMessage);
@@ -81,6 +82,31 @@ TEST_F(NoExcelTest, AnUnattendedRunTellsTheMissingExcelAndEndsWithTheOtherProtoc
     EXPECT_TRUE(text.contains(u"Программа для Excel-протокола не запущена: "_s + cause))
         << text.right(600).toStdString();
     EXPECT_TRUE(text.contains(u"Выгрузка документов завершена."_s));
+}
+
+// The program's own spreadsheet application, with a temporary folder that the system names but that
+// does not exist and a home that takes no file (a file stands at its name): the box's third line
+// names both folders tried, the missing one as missing.
+using MissingScratchTest = testsupport::RunFixture;
+
+TEST_F(MissingScratchTest, TheCauseNamesEveryFolderTriedTheMissingOneAsMissing)
+{
+    const QString temp = dir.filePath(u"no-such-temp"_s);
+    const QString home = dir.filePath(u"home-is-a-file"_s);
+    {
+        QFile made(home);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const testsupport::ScopedVariable tempVariable("TMPDIR", temp);
+    const testsupport::ScopedVariable homeVariable("HOME", home);
+    const auto outcome = makeRun()->run();
+
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.at(0).prompt, kNoExcel + u"\r\nПричина: нет папки для временных файлов: папки "_s + temp
+                                         + u" нет; в папке "_s + home + u" нельзя создать файл."_s);
+    ASSERT_EQ(outcome.failedProtocols.size(), 1);
+    EXPECT_TRUE(outcome.failedProtocols.at(0).endsWith(u".xlsx"_s));
+    EXPECT_FALSE(QFileInfo::exists(temp)) << "the missing folder is named, not made";
 }
 
 // The application has scratch space or is not made: the first folder that takes a file is its
@@ -107,10 +133,19 @@ TEST(ExcelApplicationTest, TheApplicationIsMadeOnlyWithAFolderForItsScratchFiles
         {"the first", {good, missing}, good, {}},
         {"the second", {missing, good}, good, {}},
         {"none of two",
+         {file, file},
+         {},
+         noFolder + u"ни в одной из папок "_s + file + u" и "_s + file + u" нельзя создать файл."_s},
+        {"none of two, the first missing",
          {missing, file},
          {},
-         noFolder + u"ни в одной из папок "_s + missing + u" и "_s + file + u" нельзя создать файл."_s},
+         noFolder + u"папки "_s + missing + u" нет; в папке "_s + file + u" нельзя создать файл."_s},
+        {"none of two, both missing",
+         {missing, missing + u"-too"_s},
+         {},
+         noFolder + u"папки "_s + missing + u" нет; папки "_s + missing + u"-too нет."_s},
         {"the only one", {file}, {}, noFolder + u"в папке "_s + file + u" нельзя создать файл."_s},
+        {"the only one, missing", {missing}, {}, noFolder + u"папки "_s + missing + u" нет."_s},
         {"no folder at all", {}, {}, noFolder + u"не задана ни временная, ни домашняя папка."_s},
     };
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include "run/Run.h"
 #include "run/RunObserver.h"
 #include "support/HeldFolderRun.h"
+#include "support/ScopedVariable.h"
 #include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
@@ -311,33 +312,6 @@ TEST_F(RunEndAndProtocolsTest, TheProtocolStopLeavesTheWorkbookOutAndIsHandedToE
         << "HTML and CSV begin; the workbook is never made";
 }
 
-// Sets an environment variable for the life of the object, and puts back what was there.
-class ScopedVariable final
-{
-public:
-    ScopedVariable(const char* name, const QString& value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
-
 // The folders that take a workbook the unload folder did not: the temporary folder, then the home.
 class FallbackFolders final
 {
@@ -349,8 +323,8 @@ public:
     }
 
 private:
-    const ScopedVariable m_temp;
-    const ScopedVariable m_home;
+    const testsupport::ScopedVariable m_temp;
+    const testsupport::ScopedVariable m_home;
 };
 
 // Where a workbook that the unload folder does not take is kept: the system's temporary folder,
