@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 
+#include "DateBox.h"
 #include "OrganisationTree.h"
 #include "Prerequisites.h"
 #include "QueueViews.h"
@@ -74,7 +74,7 @@ int checkValue(const QCheckBox* box)
     return box->isChecked() ? 1 : 0;
 }
 
-QString dateText(const QDateEdit* box)
+QString dateText(const DateBox* box)
 {
     return core::dateText(box->date());
 }
@@ -578,6 +578,16 @@ void frmDiadocUnloadDocs::SetBusyMode(int mode)
     } catch (...) {
         core::PropagateError(kModule, u"SetBusyMode");
     }
+}
+
+bool frmDiadocUnloadDocs::takeTypedDates()
+{
+    // Both boxes read their text, whichever refuses it.
+    const bool fromTaken = m_c.theDateFrom->takeText();
+    const bool toTaken = m_c.theDateTo->takeText();
+    if (!fromTaken || !toTaken)
+        (fromTaken ? m_c.theDateTo : m_c.theDateFrom)->setFocus(Qt::OtherFocusReason);
+    return fromTaken && toTaken;
 }
 
 void frmDiadocUnloadDocs::SaveParameters()

@@ -140,6 +140,9 @@ public:
     // question (the protocols of what was done are still written), an unattended run that has not
     // begun never begins, and the window closes without questions once it is idle.
     void stopAndClose();
+    // Reads what the person left typed in the two date boxes, as a start does before it stores
+    // them. False when a box refuses its text or still shows a refusal: that box takes the focus.
+    bool takeTypedDates();
     // Whether the program is ending; the state is the run's.
     bool stopAsked() const;
     // The program ends stopped, and no run began.
