@@ -14,9 +14,11 @@ namespace mainwindow {
 class RefusalBalloon;
 
 // A date box: its text is edited as any text, and its date is read from the text by one reading
-// (parseWhole) when the person leaves the box by any key or click, presses Enter, pastes or drops
-// a text, steps the date with the arrows, and when a run starts. A text that is no date is
-// refused: the box keeps its date, turns pink and shows why under itself until it changes.
+// (parseWhole) when the person leaves the box by any key or click, presses Enter, types a date to
+// its last digit, pastes or drops a text, steps the date with the arrows, and when a run starts.
+// Keys that type nothing (a modifier alone, a layout switch) change nothing. A text that is no date is
+// refused: the box keeps its date, turns pink and shows why under itself until it changes or
+// the person clicks the reason away.
 // Typing into a box that shows its date begins a new date over the whole text, unless a part of
 // the text is selected: that part is typed over, and a whole date typed there is still taken
 // whole. The arrows step the part the cursor stands in; F4, Alt+Down and the button at the right
