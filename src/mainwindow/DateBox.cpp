@@ -164,7 +164,7 @@ DateBox::DateBox(QWidget* parent)
 DateBox::~DateBox()
 {
     // The balloon lives in the box's container, which may outlive the box.
-    if (m_balloon)
+    if (!m_balloon.isNull())
         m_balloon->deleteLater();
 }
 

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 
 class QCalendarWidget;
@@ -99,7 +100,8 @@ private:
     std::optional<Surroundings> m_typedBetween;
     QString m_refusal;
     QString m_toolTip; // the box's own tooltip, back once the refusal is cleared
-    RefusalBalloon* m_balloon = nullptr;
+    // In the box's container, which may delete it first.
+    QPointer<RefusalBalloon> m_balloon;
     QCalendarWidget* m_calendar = nullptr;
 };
 
