@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 #include "RefusalBalloon.h"
 #include "core/DateText.h"
@@ -258,6 +259,18 @@ void DateBox::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mouseReleaseEvent(event);
+}
+
+void DateBox::wheelEvent(QWheelEvent* event)
+{
+    // Only under the focus: a wheel turned to scroll the window past the box changes no date.
+    const int delta = event->angleDelta().y();
+    if (!hasFocus() || delta == 0) {
+        QLineEdit::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    step(delta > 0 ? 1 : -1);
 }
 
 void DateBox::dropEvent(QDropEvent* event)

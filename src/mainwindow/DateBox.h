@@ -22,8 +22,8 @@ class RefusalBalloon;
 // the person clicks the reason away.
 // Typing into a box that shows its date begins a new date over the whole text, unless a part of
 // the text is selected: that part is typed over, and a whole date typed there is still taken
-// whole. The arrows step the part the cursor stands in; F4, Alt+Down and the button at the right
-// open the calendar, whose choice writes the text.
+// whole. The arrows (and the wheel over the box with the focus) step the part the cursor stands in; F4, Alt+Down and
+// the button at the right open the calendar, whose choice writes the text.
 class DateBox final : public QLineEdit
 {
     Q_OBJECT
@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "MainWindowFixture.h"
 #include "core/DateText.h"
@@ -209,6 +210,12 @@ TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
     box->setCursorPosition(4);
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(box->date(), QDate(2024, 4, 9)) << "the month";
+    // The wheel over the box with the focus steps as the arrows do.
+    const QPointF middle(box->rect().center());
+    QWheelEvent wheel(middle, box->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+    EXPECT_EQ(box->date(), QDate(2024, 3, 9)) << "the month, back";
     // A whole date typed, then the arrows step from it.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, u"15.03.2024"_s);
