@@ -1,13 +1,26 @@
 #include "DateBox.h"
 
+#include <algorithm>
+#include <memory>
+
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QSignalBlocker>
-#include <QToolTip>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWheelEvent>
 
+#include "RefusalBalloon.h"
 #include "core/DateText.h"
 
 using namespace Qt::StringLiterals;
@@ -16,41 +29,47 @@ namespace mainwindow {
 
 namespace {
 
-constexpr qsizetype kLongestTyped = 10; // "dd.mm.yyyy"
 // A two-digit year is read as desktops read it: 30 to 99 in the 1900s, 00 to 29 in the 2000s.
 constexpr int kTwoDigitYearsFrom = 1930;
+// The range a desktop date box offers unless it is told another.
+const QDate kFirstDate(1752, 9, 14);
+const QDate kLastDate(9999, 12, 31);
+// The date a box shows before it is given one.
+const QDate kFirstShown(2000, 1, 1);
 // Light red under a refused date, as a form marks a field it did not take.
 const QColor kRefusedBase(255, 210, 210);
-
-bool isModifier(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
-           || key == Qt::Key_Meta;
-}
+constexpr int kArrowSize = 12; // pixels of the calendar button's arrow
 
 bool isSeparator(QChar c)
 {
     return c == u'.' || c == u',' || c == u'/' || c == u'-';
 }
 
-// The text typed so far can still grow into a whole date: up to eight digits, or a day and a
-// month of one or two digits and a year of up to four, separated by dots.
-bool mayBecomeWhole(const QString& typed)
+// Blanks and line ends around the text dropped, every separator made a dot.
+QString normalised(const QString& text)
+{
+    QString result = text.trimmed();
+    for (QChar& c : result) {
+        if (isSeparator(c))
+            c = u'.';
+    }
+    return result;
+}
+
+// The text can still grow into a whole date: up to eight digits, or a day and a month of one or
+// two digits and a year of up to four, separated by dots.
+bool mayBecomeWhole(const QString& text)
 {
     static const QRegularExpression kBeginning(
         QRegularExpression::anchoredPattern(uR"(\d{0,8}|\d{1,2}\.(\d{1,2}(\.\d{0,4})?)?)"_s));
-    return kBeginning.match(typed).hasMatch();
+    return kBeginning.match(text).hasMatch();
 }
 
-// The text typed from the month or the year on is still an edit of those parts, as the box's own
-// editing makes it: a month, the box moving on to the year by itself or at a dot, and a year that
-// begins with no zero. Anything else is a whole date typed from the wrong place.
-bool editsLaterParts(QDateTimeEdit::Section first, const QString& typed)
+// The text has all a date can have: eight digits, or a four-digit year after two separators.
+bool complete(const QString& text)
 {
-    static const QRegularExpression kFromMonth(QRegularExpression::anchoredPattern(
-        uR"(0|1|(0?[1-9]|1[0-2])(\.([1-9]\d{0,3})?)?|(0[1-9]|1[0-2]|[2-9])[1-9]\d{0,3})"_s));
-    static const QRegularExpression kFromYear(QRegularExpression::anchoredPattern(uR"([1-9]\d{0,3})"_s));
-    return (first == QDateTimeEdit::MonthSection ? kFromMonth : kFromYear).match(typed).hasMatch();
+    static const QRegularExpression kComplete(QRegularExpression::anchoredPattern(uR"(\d{8}|[^.]+\.[^.]+\.\d{4})"_s));
+    return kComplete.match(text).hasMatch();
 }
 
 // Digits in ASCII only: the box shows no others, and QChar::isDigit takes every script's.
@@ -88,12 +107,13 @@ struct WholeParts
     bool read() const { return day >= 0 && month >= 0 && year >= 0; }
 };
 
-WholeParts wholeParts(const QString& typed)
+// The parts of a normalised text.
+WholeParts wholeParts(const QString& text)
 {
     WholeParts parts;
-    const QStringView view(typed);
-    const QStringList split = typed.split(u'.');
-    if (split.size() == 1 && (typed.size() == 8 || typed.size() == 6)) {
+    const QStringView view(text);
+    const QStringList split = text.split(u'.');
+    if (split.size() == 1 && (text.size() == 8 || text.size() == 6)) {
         parts.day = number(view.mid(0, 2), 2, 2);
         parts.month = number(view.mid(2, 2), 2, 2);
         parts.year = year(view.mid(4));
@@ -105,282 +125,344 @@ WholeParts wholeParts(const QString& typed)
     return parts;
 }
 
+// The down arrow of a drop-down list, drawn by the style.
+QIcon arrowIcon(const QWidget& box)
+{
+    QPixmap pixmap(kArrowSize, kArrowSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(&box);
+    option.rect = pixmap.rect();
+    box.style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &box);
+    return QIcon(pixmap);
+}
+
+// A key that types a character into the text.
+bool typesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint()
+           && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
 } // namespace
 
 DateBox::DateBox(QWidget* parent)
-    : QDateEdit(parent)
+    : QLineEdit(parent)
+    , m_date(kFirstShown)
+    , m_minimum(kFirstDate)
+    , m_maximum(kLastDate)
 {
-    // The mark of a refusal stays until the box takes another date.
-    connect(this, &QDateEdit::dateChanged, this, [this](QDate changed) {
-        if (!(typingWhole() && m_overWholeText) && changed != m_before)
-            clearRefusal();
-    });
+    showDate();
+    QAction* open = addAction(arrowIcon(*this), QLineEdit::TrailingPosition);
+    open->setToolTip(u"Календарь (F4)"_s);
+    connect(open, &QAction::triggered, this, &DateBox::showCalendar);
+    // Any change the person makes to the text ends what a refusal said about the text before.
+    connect(this, &QLineEdit::textEdited, this, &DateBox::clearRefusal);
 }
 
-QDate DateBox::parseWhole(const QString& typed)
+DateBox::~DateBox()
 {
-    const WholeParts parts = wholeParts(typed);
+    // The balloon lives in the box's container, which may outlive the box.
+    if (!m_balloon.isNull())
+        m_balloon->deleteLater();
+}
+
+QDate DateBox::parseWhole(const QString& text)
+{
+    const WholeParts parts = wholeParts(normalised(text));
     return parts.read() ? QDate(parts.year, parts.month, parts.day) : QDate();
 }
 
-bool DateBox::wholeTextSelected() const
+void DateBox::setDate(const QDate& date)
 {
-    const QLineEdit* edit = lineEdit();
-    return !edit->text().isEmpty() && edit->selectionStart() == 0 && edit->selectedText() == edit->text();
+    if (!date.isValid())
+        return;
+    clearRefusal();
+    const QDate shown = std::clamp(date, m_minimum, m_maximum);
+    const bool changed = shown != m_date;
+    m_date = shown;
+    showDate();
+    if (changed)
+        emit dateChanged(m_date);
 }
 
-bool DateBox::typingReplacesText() const
+void DateBox::setDateRange(const QDate& minimum, const QDate& maximum)
 {
-    const QLineEdit* edit = lineEdit();
-    if (edit->hasSelectedText())
-        return wholeTextSelected() || edit->selectedText().contains(u'.');
-    const QDateTimeEdit::Section part = currentSection();
-    return sectionText(part).size() >= (part == QDateTimeEdit::YearSection ? 4 : 2);
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+    setDate(m_date);
+}
+
+bool DateBox::takeText()
+{
+    if (isModified())
+        take(textToRead());
+    return !isRefused();
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event)
 {
-    const QString text = event->text();
-    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
-    const QChar c = plain && text.size() == 1 ? text.at(0) : QChar();
-    if (isDigit(c) || (typingWhole() && isSeparator(c))) {
-        if (!typingWhole())
-            beginTyped(typingReplacesText());
-        if (m_overWholeText)
-            type(c);
-        else
-            typeIntoParts(event, c);
+    if (event->matches(QKeySequence::Paste)) {
         event->accept();
+        paste(QClipboard::Clipboard);
         return;
     }
-    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    const bool leaving = tab || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (typingWhole() && m_overWholeText) {
-        switch (event->key()) {
-        case Qt::Key_Backspace:
-            m_typed.chop(1);
-            showTyped();
-            event->accept();
-            return;
-        case Qt::Key_Escape:
-            cancelTyped();
-            event->accept();
-            return;
-        default:
-            // Tab and Enter take the text; any other key (an arrow, a page key) works on the date
-            // the box had.
-            if (leaving)
-                commitTyped();
-            else
-                cancelTyped();
-            break;
-        }
-    } else if (leaving) {
-        takeShownText();
-    }
-    // Any other key ends the typing: what follows is a new start.
-    endTyped();
-    if (tab && m_wholeTaken) {
-        leave(event);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((key == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || ((key == Qt::Key_Down || key == Qt::Key_Up) && modifiers == Qt::AltModifier)) {
+        event->accept();
+        showCalendar();
         return;
     }
-    if (!leaving && !isModifier(event->key()))
-        m_wholeTaken = false;
-    QDateEdit::keyPressEvent(event);
-}
-
-void DateBox::leave(QKeyEvent* event)
-{
-    m_wholeTaken = false;
-    event->accept();
-    // Past the box's own stepping through its parts, which starts from wherever its part stood:
-    // the date edit's override is the one step skipped on purpose.
-    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
-    QAbstractSpinBox::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
-}
-
-void DateBox::focusInEvent(QFocusEvent* event)
-{
-    endTyped();
-    m_wholeTaken = false;
-    QDateEdit::focusInEvent(event);
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+        event->accept();
+        step(key == Qt::Key_Up ? 1 : -1);
+        return;
+    }
+    if (key == Qt::Key_Escape && (isModified() || isRefused())) {
+        // The typing is given up, or the refusal seen: the box shows its date.
+        event->accept();
+        clearRefusal();
+        showDate();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        takeText();
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool typing = typesText(*event);
+    if (typing)
+        beginTyping();
+    QLineEdit::keyPressEvent(event);
+    // A date typed to its last digit is read at once: the box shows what it took, or why not.
+    if (typing && isModified() && complete(typedText()))
+        takeText();
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
-    if (typingWhole() && m_overWholeText)
-        commitTyped();
-    else
-        takeShownText();
-    endTyped();
-    QDateEdit::focusOutEvent(event);
+    // The calendar, a menu or another window in front leaves the typing where it is.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        takeText();
+    QLineEdit::focusOutEvent(event);
 }
 
-void DateBox::mousePressEvent(QMouseEvent* event)
+void DateBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (typingWhole() && m_overWholeText)
-        commitTyped();
-    endTyped();
-    m_wholeTaken = false;
-    QDateEdit::mousePressEvent(event);
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        event->accept();
+        paste(QClipboard::Selection);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
-void DateBox::beginTyped(bool overWholeText)
+void DateBox::wheelEvent(QWheelEvent* event)
+{
+    // Only under the focus: a wheel turned to scroll the window past the box changes no date.
+    const int delta = event->angleDelta().y();
+    if (!hasFocus() || delta == 0) {
+        QLineEdit::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    step(delta > 0 ? 1 : -1);
+}
+
+void DateBox::dropEvent(QDropEvent* event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // A text dropped on the box is the box's new text, wherever it fell.
+    selectAll();
+    m_typedBetween = Surroundings{};
+    insertRead(event->mimeData()->text());
+}
+
+void DateBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's paste reads the pasted text as the keys do.
+    if (auto* pasteAction = menu->findChild<QAction*>(u"edit-paste"_s)) {
+        disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
+        connect(pasteAction, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+    }
+    menu->exec(event->globalPos());
+}
+
+void DateBox::beginTyping()
+{
+    if (isModified())
+        return;
+    clearRefusal();
+    if (!hasSelectedText())
+        selectAll();
+    const QString shown = text();
+    const int start = selectionStart();
+    m_typedBetween = Surroundings{shown.left(start), shown.mid(start + selectedText().size())};
+}
+
+void DateBox::paste(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    beginTyping();
+    insertRead(QGuiApplication::clipboard()->text(mode));
+}
+
+void DateBox::insertRead(const QString& text)
 {
     clearRefusal();
-    m_before = date();
-    m_typed = u""_s;
-    m_overWholeText = overWholeText;
-    m_firstPart = currentSection();
-    m_movedOn = false;
+    // A spreadsheet's cell comes with a line end; blanks around a date are no part of it.
+    insert(text.trimmed());
+    setModified(true);
+    takeText();
 }
 
-void DateBox::type(QChar c)
+QString DateBox::typedText() const
 {
-    if (m_typed.size() >= kLongestTyped)
-        return;
-    m_typed += isSeparator(c) ? QChar(u'.') : c;
-    showTyped();
-    if (typedComplete())
-        commitTyped();
+    const QString all = text();
+    if (!m_typedBetween)
+        return normalised(all);
+    const qsizetype around = m_typedBetween->before.size() + m_typedBetween->after.size();
+    if (all.size() <= around || !all.startsWith(m_typedBetween->before) || !all.endsWith(m_typedBetween->after))
+        return normalised(all);
+    return normalised(all.mid(m_typedBetween->before.size(), all.size() - around));
 }
 
-void DateBox::typeIntoParts(QKeyEvent* event, QChar c)
+QString DateBox::textToRead() const
 {
-    m_typed += isSeparator(c) ? QChar(u'.') : c;
-    if (m_firstPart != QDateTimeEdit::DaySection && !editsLaterParts(m_firstPart, m_typed)) {
-        becomeWhole();
-        return;
-    }
-    // After a part filled by its digits the box stands in the next part already: the separator
-    // the user types there closes the part just filled and must not skip the next one.
-    const bool closesFilledPart = isSeparator(c) && m_movedOn;
-    m_movedOn = false;
-    if (!closesFilledPart) {
-        const int partBefore = currentSectionIndex();
-        QDateEdit::keyPressEvent(event);
-        m_movedOn = isDigit(c) && currentSectionIndex() != partBefore;
-    }
-    if (typedComplete())
-        commitTyped();
-    else if (!mayBecomeWhole(m_typed))
-        endTyped();
+    const QString whole = normalised(text());
+    if (parseWhole(whole).isValid())
+        return whole;
+    const QString typed = typedText();
+    return parseWhole(typed).isValid() || wholeParts(typed).read() || mayBecomeWhole(typed) ? typed : whole;
 }
 
-void DateBox::becomeWhole()
+void DateBox::take(const QString& text)
 {
-    m_overWholeText = true;
-    m_movedOn = false;
-    // What the box's own editing made of the first keys is no date anybody typed.
-    setDate(m_before);
-    showTyped();
-}
-
-void DateBox::endTyped()
-{
-    m_typed = QString();
-    m_overWholeText = false;
-    m_firstPart = QDateTimeEdit::NoSection;
-    m_movedOn = false;
-}
-
-void DateBox::showTyped()
-{
-    // The spin box would read the unfinished text as a date of its own: it sees only the result.
-    QLineEdit* edit = lineEdit();
-    const QSignalBlocker blocker(edit);
-    edit->setText(m_typed);
-    edit->setCursorPosition(static_cast<int>(m_typed.size()));
-}
-
-bool DateBox::typedComplete() const
-{
-    if (!m_typed.contains(u'.'))
-        return m_typed.size() == 8;
-    const QStringList parts = m_typed.split(u'.');
-    return parts.size() == 3 && parts[2].size() == 4;
-}
-
-void DateBox::commitTyped()
-{
-    const QString typed = m_typed;
-    m_typed = QString();
-    m_wholeTaken = true;
     // Everything typed was taken back: as if nothing had been.
-    if (typed.isEmpty()) {
-        setDate(m_before);
+    if (text.isEmpty()) {
         showDate();
         return;
     }
-    take(typed, m_before);
-}
-
-void DateBox::cancelTyped()
-{
-    m_typed = QString();
-    m_wholeTaken = true;
-    setDate(m_before);
-    showDate();
-}
-
-void DateBox::takeShownText()
-{
-    const QString shownText = lineEdit()->text();
-    if (shownText != textFromDateTime(dateTime()))
-        take(shownText, typingWhole() ? m_before : date());
-}
-
-void DateBox::take(const QString& typed, const QDate& kept)
-{
-    const QDate typedDate = parseWhole(typed);
-    if (typedDate.isValid() && typedDate >= minimumDate() && typedDate <= maximumDate()) {
-        setDate(typedDate);
-        showDate();
-        clearRefusal();
+    const QDate read = parseWhole(text);
+    if (read.isValid() && read >= m_minimum && read <= m_maximum) {
+        setDate(read);
         return;
     }
     QString reason;
-    if (typedDate.isValid())
-        reason = u"Дата вне допустимых пределов (с "_s + core::dateText(minimumDate()) + u" по "_s
-                 + core::dateText(maximumDate()) + u"): "_s + typed + u'.';
-    else if (wholeParts(typed).read())
-        reason = u"Нет такой даты: "_s + typed + u'.';
+    if (read.isValid())
+        reason = u"Дата вне допустимых пределов (с "_s + core::dateText(m_minimum) + u" по "_s
+                 + core::dateText(m_maximum) + u"): "_s + text + u'.';
+    else if (wholeParts(text).read())
+        reason = u"Нет такой даты: "_s + text + u'.';
     else
-        reason = (mayBecomeWhole(typed) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + typed
+        reason = (mayBecomeWhole(text) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + text
                  + u". Дата набирается как 31.12.2024 или 31.12.24."_s;
-    refuse(reason, kept);
+    refuse(reason);
 }
 
-void DateBox::refuse(const QString& reason, const QDate& kept)
+void DateBox::refuse(const QString& reason)
 {
-    setDate(kept);
     showDate();
-    const QString why = reason + u" Оставлена дата "_s + text() + u'.';
-    if (!m_refused)
+    if (!isRefused())
         m_toolTip = toolTip();
-    m_refused = true;
+    m_refusal = reason + u" Оставлена дата "_s + text() + u'.';
     QPalette marked = palette();
     marked.setColor(QPalette::Base, kRefusedBase);
     setPalette(marked);
-    setToolTip(why);
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+    setToolTip(m_refusal);
+    if (!m_balloon && parentWidget() != nullptr) {
+        m_balloon = new RefusalBalloon(parentWidget());
+        m_balloon->setObjectName(objectName() + u"Refusal"_s);
+        connect(m_balloon, &RefusalBalloon::dismissed, this, &DateBox::clearRefusal);
+    }
+    if (m_balloon)
+        m_balloon->showUnder(*this, m_refusal);
     QApplication::beep();
-}
-
-void DateBox::showDate()
-{
-    // The same date as before changes nothing, so the box writes its text here.
-    lineEdit()->setText(textFromDateTime(dateTime()));
 }
 
 void DateBox::clearRefusal()
 {
-    if (!m_refused)
+    if (!isRefused())
         return;
-    m_refused = false;
+    m_refusal.clear();
     setPalette(QPalette());
     setToolTip(m_toolTip);
-    QToolTip::hideText();
+    if (m_balloon)
+        m_balloon->hide();
+}
+
+void DateBox::showDate()
+{
+    setText(core::dateText(m_date));
+    m_typedBetween.reset();
+    // The cursor stands in the day, the part the arrows step first.
+    setCursorPosition(0);
+}
+
+void DateBox::step(int direction)
+{
+    if (isReadOnly() || !takeText())
+        return;
+    // dd.mm.yyyy: the day up to the first dot, the month up to the second, then the year.
+    const int position = cursorPosition();
+    const QDate stepped = position <= 2   ? m_date.addDays(direction)
+                          : position <= 5 ? m_date.addMonths(direction)
+                                          : m_date.addYears(direction);
+    if (stepped < m_minimum || stepped > m_maximum)
+        return;
+    setDate(stepped);
+    setCursorPosition(position);
+}
+
+QCalendarWidget* DateBox::calendarWidget()
+{
+    if (m_calendar == nullptr) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(u"calendar"_s);
+        // A popup: Escape and a click outside close it without a choice.
+        m_calendar->setWindowFlags(Qt::Popup);
+        connect(m_calendar, &QCalendarWidget::clicked, this, &DateBox::takeCalendarDate);
+        connect(m_calendar, &QCalendarWidget::activated, this, &DateBox::takeCalendarDate);
+    }
+    return m_calendar;
+}
+
+void DateBox::showCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    takeText();
+    QCalendarWidget* calendar = calendarWidget();
+    calendar->setDateRange(m_minimum, m_maximum);
+    calendar->setSelectedDate(m_date);
+    calendar->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - calendar->width())));
+        if (at.y() + calendar->height() > area.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - calendar->height());
+    }
+    calendar->move(at);
+    calendar->show();
+    calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DateBox::takeCalendarDate(QDate chosen)
+{
+    m_calendar->hide();
+    setDate(chosen);
+    setFocus(Qt::PopupFocusReason);
 }
 
 } // namespace mainwindow

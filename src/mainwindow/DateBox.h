@@ -1,80 +1,109 @@
 #pragma once
 
+#include <optional>
+
+#include <QClipboard>
 #include <QDate>
-#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
 #include <QString>
+
+class QCalendarWidget;
 
 namespace mainwindow {
 
-// A date box that also takes a whole date typed into it, as "15.03.2024", "15.03.24", "1.3.2024"
-// or "15032024", wherever its cursor or selection stands: a date box edits one part at a time, so
-// such typing would otherwise land in the parts one by one, or nowhere, and make another date.
-// Typing into one selected part still changes that part alone. A text that is no date is refused:
-// the box keeps its date and shows why until the next change. After a whole date the box stands
-// Tab after a whole date leaves the box. The arrows and the calendar work as in any date box.
-class DateBox final : public QDateEdit
+class RefusalBalloon;
+
+// A date box: its text is edited as any text, and its date is read from the text by one reading
+// (parseWhole) when the person leaves the box by any key or click, presses Enter, types a date to
+// its last digit, pastes or drops a text, steps the date with the arrows, and when a run starts.
+// Keys that type nothing (a modifier alone, a layout switch) change nothing. A text that is no date is
+// refused: the box keeps its date, turns pink and shows why under itself until it changes or
+// the person clicks the reason away.
+// Typing into a box that shows its date begins a new date over the whole text, unless a part of
+// the text is selected: that part is typed over, and a whole date typed there is still taken
+// whole. The arrows (and the wheel over the box with the focus) step the part the cursor stands in; F4, Alt+Down and
+// the button at the right open the calendar, whose choice writes the text.
+class DateBox final : public QLineEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DateBox)
 
 public:
     explicit DateBox(QWidget* parent = nullptr);
+    ~DateBox() override;
 
-    // The last whole date typed was refused, and nothing has changed the box since.
-    bool isRefused() const { return m_refused; }
+    QDate date() const { return m_date; }
+    // Shows the date (clamped to the range) and forgets any refusal.
+    void setDate(const QDate& date);
+    QDate minimumDate() const { return m_minimum; }
+    QDate maximumDate() const { return m_maximum; }
+    void setDateRange(const QDate& minimum, const QDate& maximum);
 
-    // The date of a whole typed text, invalid when the text is none: day and month of one or two
-    // digits and a year of four digits, or of two read from 1930 to 2029, separated by dots; or
-    // eight or six digits without them.
-    static QDate parseWhole(const QString& typed);
+    // The last text read was refused, and nothing has changed the box since.
+    bool isRefused() const { return !m_refusal.isEmpty(); }
+    // Why; empty when nothing is refused.
+    const QString& refusal() const { return m_refusal; }
+    // Reads the text the person left in the box: takes its date, or refuses it. False when the
+    // box shows a refusal afterwards.
+    bool takeText();
+
+    QCalendarWidget* calendarWidget();
+    // Opens the calendar under the box on the box's date, the text read first.
+    void showCalendar();
+
+    // The date of a text, invalid when the text is none: blanks and line ends around it are
+    // ignored; day and month of one or two digits and a year of four digits, or of two read from
+    // 1930 to 2029, separated by dots (a comma, a slash or a dash counts as a dot); or eight or
+    // six digits without them.
+    static QDate parseWhole(const QString& text);
+
+signals:
+    void dateChanged(QDate date);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool typingWhole() const { return !m_typed.isNull(); }
-    bool wholeTextSelected() const;
-    // A digit typed now would not go into one part of the box: the whole text is selected, the
-    // selection spans parts, or the cursor stands in a part that is full.
-    bool typingReplacesText() const;
-    void beginTyped(bool overWholeText);
-    // Adds a typed digit or separator to a text typed over the whole text: the box shows the text.
-    void type(QChar c);
-    // Adds a typed digit or separator that the box's own editing of its parts also sees.
-    void typeIntoParts(QKeyEvent* event, QChar c);
-    // The typing began in a later part and turned out to be a whole date: from here on the box
-    // shows the text, as typed over the whole text.
-    void becomeWhole();
-    // Forgets a typing that cannot become a whole date, the box's parts keeping what it made.
-    void endTyped();
-    void showTyped();
-    // The text is a complete date: eight digits, or a four-digit year after two separators.
-    bool typedComplete() const;
-    void commitTyped();
-    void cancelTyped();
-    // Takes the text the box's own editing of its parts left, or refuses it.
-    void takeShownText();
-    // Takes the date of a whole text, or refuses it with the reason and keeps the date given.
-    void take(const QString& typed, const QDate& kept);
-    void refuse(const QString& reason, const QDate& kept);
-    void showDate();
-    // Tab after a whole date goes on to the next control, as after typing over the whole text.
-    void leave(QKeyEvent* event);
-    void clearRefusal();
+    // What stood before and after the text typed since the box last showed its date.
+    struct Surroundings
+    {
+        QString before;
+        QString after;
+    };
 
-    QString m_typed;                                               // the whole date being typed; null when none is
-    bool m_overWholeText = false;                                  // the typing replaced the whole selected text
-    QDateTimeEdit::Section m_firstPart = QDateTimeEdit::NoSection; // where the typing into parts began
-    // The last digit typed filled its part and the box moved to the next part by itself.
-    bool m_movedOn = false;
-    // A whole typed date was just taken, refused or given up: Tab leaves the box.
-    bool m_wholeTaken = false;
-    QDate m_before; // the date the box had when the typing began
-    bool m_refused = false;
+    // A key or a paste is about to change a text that shows the box's date: with no selection, the
+    // new text replaces the whole text; with one, what is around the selection is remembered.
+    void beginTyping();
+    void paste(QClipboard::Mode mode);
+    void insertRead(const QString& text);
+    // What was typed since the box last showed its date: the text between what stood before and
+    // after the selection it was typed over while both are still there, else the whole text.
+    QString typedText() const;
+    // The text to read: the whole text, or else the part typed over a selection when only that
+    // part is a date (or looks like the beginning of one).
+    QString textToRead() const;
+    void take(const QString& text);
+    void refuse(const QString& reason);
+    void clearRefusal();
+    void showDate();
+    void step(int direction);
+    void takeCalendarDate(QDate chosen);
+
+    QDate m_date;
+    QDate m_minimum;
+    QDate m_maximum;
+    std::optional<Surroundings> m_typedBetween;
+    QString m_refusal;
     QString m_toolTip; // the box's own tooltip, back once the refusal is cleared
+    // In the box's container, which may delete it first.
+    QPointer<RefusalBalloon> m_balloon;
+    QCalendarWidget* m_calendar = nullptr;
 };
 
 } // namespace mainwindow

@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -95,12 +94,9 @@ QCheckBox* check(QWidget* parent, const QString& name, const QString& text, bool
     return result;
 }
 
-QDateEdit* dateBox(QWidget* parent, const QString& name)
+DateBox* dateBox(QWidget* parent, const QString& name)
 {
-    auto* result = named(new DateBox(parent), name);
-    result->setDisplayFormat(QString::fromUtf16(core::kDateFormat));
-    result->setCalendarPopup(true);
-    return result;
+    return named(new DateBox(parent), name);
 }
 
 QTabBar* tabs(QWidget* parent, const QString& name, const QList<std::pair<QString, QString>>& captionsAndKeys)

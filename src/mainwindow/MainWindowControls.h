@@ -2,7 +2,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class DProgressBar;
 
 namespace mainwindow {
 
+class DateBox;
 class SSSplitter;
 
 // Every control of the main window, built as the window is designed: each carries its design
@@ -56,9 +56,9 @@ struct MainWindowControls
     QComboBox* theComboBoxTypeDate = nullptr;
     QLabel* Label10 = nullptr;
     QLabel* Label17 = nullptr;
-    QDateEdit* theDateFrom = nullptr;
+    DateBox* theDateFrom = nullptr;
     QLabel* Label11 = nullptr;
-    QDateEdit* theDateTo = nullptr;
+    DateBox* theDateTo = nullptr;
     QLabel* theOldEndDate = nullptr;
     QLabel* Label12 = nullptr;
     QTreeWidget* theTreeViewPersons = nullptr;

@@ -1,5 +1,7 @@
 #include "RunControl.h"
 
+#include <utility>
+
 #include <QScopedValueRollback>
 
 #include "QueueViews.h"
@@ -11,6 +13,7 @@
 #include "core/mErrorHandling.h"
 #include "core/mOther.h"
 #include "core/widgets/DProgressBar.h"
+#include "diadoc/AsyncContents.h"
 #include "engine/Fetchling.h"
 #include "run/Services.h"
 
@@ -125,6 +128,8 @@ void RunControl::startRun()
         m_window.showNextStart(m_last->nextFrom);
         return;
     }
+    if (!m_window.takeTypedDates())
+        return;
     const core::MousePointer pointer = ui.mousePointer();
     try {
         m_window.SaveParameters();
@@ -169,9 +174,21 @@ void RunControl::runStarted(engine::Fetchling& engine)
     });
 }
 
+void RunControl::awaitingLastDownloads()
+{
+    guarded(m_services.ui, u"awaitingLastDownloads", [this] {
+        if (!m_beforeWait)
+            m_beforeWait = m_window.statusText(4);
+        m_window.showStatusText(4, RunStatus::awaitingLastDownloads(diadoc::AsyncContents::kReleaseWaitMs / 1000));
+        m_services.ui.processEvents();
+    });
+}
+
 void RunControl::releasingEngine(engine::Fetchling&)
 {
     m_window.queueViews().unbind();
+    if (m_beforeWait)
+        m_window.showStatusText(4, *std::exchange(m_beforeWait, std::nullopt));
 }
 
 void RunControl::failureListed(const std::shared_ptr<diadoc::AsyncTskRecord>& rec, int position)

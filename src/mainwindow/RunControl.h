@@ -55,6 +55,7 @@ public:
     void unloadFolderChecked(const QString& folder) override;
     void runBegins(const QDateTime& start) override;
     void runStarted(engine::Fetchling& engine) override;
+    void awaitingLastDownloads() override;
     void releasingEngine(engine::Fetchling& engine) override;
     void failureListed(const std::shared_ptr<diadoc::AsyncTskRecord>& rec, int position) override;
     void failureListed(const std::shared_ptr<diadoc::AsyncDocRecord>& rec, bool ignored) override;
@@ -86,6 +87,8 @@ private:
     // How the last start went; nothing before the first.
     std::optional<run::StartSequence::Result> m_last;
     bool m_starting = false;
+    // What panel 4 showed before the wait for the last run's downloads wrote over it.
+    std::optional<QString> m_beforeWait;
 };
 
 } // namespace mainwindow

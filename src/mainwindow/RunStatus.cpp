@@ -49,4 +49,9 @@ QString RunStatus::folderRemovals(int count)
     return u" Счётчик удалений неудачно созданных папок: "_s + countText(count) + u' ';
 }
 
+QString RunStatus::awaitingLastDownloads(int seconds)
+{
+    return u" Ожидание окончания загрузок предыдущей выгрузки (не более "_s + countText(seconds) + u" с)... "_s;
+}
+
 } // namespace mainwindow

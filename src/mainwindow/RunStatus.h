@@ -33,6 +33,9 @@ public:
     static QString timeSpan(const QTime& start, const QTime& last);
     // Panel "ProgressBar": the engine's count of deleted, unsuccessfully created folders.
     static QString folderRemovals(int count);
+    // Panel "ProgressBar" while a start waits, at most the seconds given, for the downloads the
+    // last run still has in flight.
+    static QString awaitingLastDownloads(int seconds);
 };
 
 } // namespace mainwindow

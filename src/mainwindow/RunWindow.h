@@ -43,6 +43,10 @@ public:
     virtual void resetCounters() = 0;
     // Panel 1 to 4 of the status bar.
     virtual void showStatusText(int panel, const QString& text) = 0;
+    virtual QString statusText(int panel) const = 0;
+    // Reads what the person left typed in the date boxes. False when a box refuses its text (or
+    // still shows a refusal): the box shows why and takes the focus, and no run may start.
+    virtual bool takeTypedDates() = 0;
     virtual core::DProgressBar& progressBar() = 0;
     virtual QueueViews& queueViews() = 0;
 };

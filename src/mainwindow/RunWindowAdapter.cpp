@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 
+#include "DateBox.h"
 #include "RunStatus.h"
 #include "frmDiadocUnloadDocs.h"
 
@@ -118,6 +118,16 @@ void RunWindowAdapter::showStatusText(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= 4)
         m_window.m_c.statusPanels[panel - 1]->setText(text);
+}
+
+QString RunWindowAdapter::statusText(int panel) const
+{
+    return m_window.statusPanelText(panel);
+}
+
+bool RunWindowAdapter::takeTypedDates()
+{
+    return m_window.takeTypedDates();
 }
 
 core::DProgressBar& RunWindowAdapter::progressBar()

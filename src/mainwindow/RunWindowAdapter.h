@@ -32,6 +32,8 @@ public:
     void UpdateMaxDocsCountInOneList(int count) override;
     void resetCounters() override;
     void showStatusText(int panel, const QString& text) override;
+    QString statusText(int panel) const override;
+    bool takeTypedDates() override;
     core::DProgressBar& progressBar() override;
     QueueViews& queueViews() override;
 

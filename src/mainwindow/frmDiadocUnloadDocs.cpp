@@ -3,20 +3,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QUrl>
 
+#include "DateBox.h"
 #include "OrganisationTree.h"
 #include "Prerequisites.h"
 #include "QueueViews.h"
@@ -24,19 +19,16 @@
 #include "RunWindowAdapter.h"
 #include "SSSplitter.h"
 #include "SignInLabel.h"
+#include "WindowPlacement.h"
 #include "core/ApplicationTitle.h"
 #include "core/AutoStartSwitch.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
-#include "core/FamilySettings.h"
 #include "core/MsgBox.h"
 #include "core/UiServices.h"
-#include "core/VbNumbers.h"
 #include "core/mErrorHandling.h"
 #include "core/mFetchlingOptions.h"
 #include "core/mFolderSelectDialog.h"
-#include "core/mN7Files.h"
-#include "core/mRegistryTools.h"
 #include "core/mSystem.h"
 #include "core/widgets/mN7GraphLight.h"
 #include "diadoc/PersonRecord.h"
@@ -74,25 +66,9 @@ int checkValue(const QCheckBox* box)
     return box->isChecked() ? 1 : 0;
 }
 
-QString dateText(const QDateEdit* box)
+QString dateText(const DateBox* box)
 {
     return core::dateText(box->date());
-}
-
-// (whole − design) \ 2: the difference made whole, halves to even, then halved toward zero.
-int centred(double whole, int design)
-{
-    return static_cast<int>(core::vbRoundHalfEven(whole - design)) / 2;
-}
-
-bool startDetached(const QString& program, const QStringList& arguments)
-{
-    return QProcess::startDetached(program, arguments);
-}
-
-bool openWithDesktop(const QString& file)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 } // namespace
@@ -100,12 +76,9 @@ bool openWithDesktop(const QString& file)
 frmDiadocUnloadDocs::frmDiadocUnloadDocs(MainWindowServices services, QWidget* parent)
     : QMainWindow(parent)
     , m_services(std::move(services))
+    , m_launcher(m_services.openFile, m_services.startProgram)
 {
     setObjectName(u"frmDiadocUnloadDocs"_s);
-    if (!m_services.startProgram)
-        m_services.startProgram = &startDetached;
-    if (!m_services.openFile)
-        m_services.openFile = &openWithDesktop;
     m_c = MainWindowControls::build(*this);
     m_organisationTree = new OrganisationTree(*m_c.theTreeViewPersons, *m_c.thePopupMenu, ui(), this);
     m_signInLabel =
@@ -113,7 +86,7 @@ frmDiadocUnloadDocs::frmDiadocUnloadDocs(MainWindowServices services, QWidget* p
     m_runWindow = std::make_unique<RunWindowAdapter>(*this);
     if (m_services.runServices != nullptr)
         m_runControl = std::make_unique<RunControl>(*m_runWindow, *m_services.runServices, m_services.runListener,
-                                                    m_services.openFile);
+                                                    m_launcher.openFile());
     m_queueViews =
         std::make_unique<QueueViews>(*m_c.theTabsTasks, *m_c.theGridTasks, *m_c.theTabsDocs, *m_c.theGridDocs, ui(),
                                      m_services.clock, [this] { return fPersons.get(); });
@@ -237,7 +210,7 @@ void frmDiadocUnloadDocs::Form_Load()
             u"Скачивать документы в виде множества файлов или zip-архивом с последующей распаковкой"_s);
 
         setWindowTitle(MeCaption());
-        applyPlacement();
+        fPaneFiltersWidth = placement().apply(fAutoStart);
 
         resetCounters();
 
@@ -248,7 +221,8 @@ void frmDiadocUnloadDocs::Form_Load()
     } catch (...) {
         // The window still opens, centred at its design size; nothing is shown.
         try {
-            applyDefaultPlacement();
+            placement().applyDefault();
+            fPaneFiltersWidth = kDesignPaneFiltersWidth;
         } catch (...) {
             // Nothing more can be done for the placement.
         }
@@ -261,57 +235,6 @@ void frmDiadocUnloadDocs::showPeriod(const run::DateRules::Period& period)
     m_c.theDateTo->setDate(period.to);
     m_c.theOldEndDate->setText(period.oldEnd);
     m_c.theOldEndDate->setHidden(period.oldEnd.isEmpty());
-}
-
-int frmDiadocUnloadDocs::centredLeft() const
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen == nullptr ? 0 : screen->geometry().width() * core::TwipsPerPixelX();
-    return centred(screenWidth, kDesignWidth);
-}
-
-int frmDiadocUnloadDocs::centredTop() const
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenHeight = screen == nullptr ? 0 : screen->geometry().height() * core::TwipsPerPixelY();
-    return centred(screenHeight, kDesignHeight);
-}
-
-void frmDiadocUnloadDocs::applyPlacement()
-{
-    const platform::family::GlobalUtility& utility = options().utility();
-    const QString key = QString::fromUtf16(kPlacementKey);
-    const int tx = core::TwipsPerPixelX();
-    const int ty = core::TwipsPerPixelY();
-    move(utility.RegistryGetLong(key, u"Left"_s, centredLeft()) / tx, y());
-    move(x(), utility.RegistryGetLong(key, u"Top"_s, centredTop()) / ty);
-    resize(utility.RegistryGetLong(key, u"Width"_s, kDesignWidth) / tx, height());
-    resize(width(), utility.RegistryGetLong(key, u"Height"_s, kDesignHeight) / ty);
-    if (fAutoStart) {
-        setWindowState(Qt::WindowMinimized);
-        // Off screen nobody can restore the minimised window, and its painting would take memory
-        // that the run needs: it is not painted at all, as a minimised window on a screen is not.
-        if (QGuiApplication::platformName() == u"offscreen"_s)
-            setUpdatesEnabled(false);
-    } else {
-        const int state = utility.RegistryGetLong(key, u"WindowState"_s, 0);
-        setWindowState(state == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
-    }
-    fPaneFiltersWidth = utility.RegistryGetLong(key, u"PaneFiltersWidth"_s, int(m_designPaneFiltersWidth));
-    m_c.theSSSplitter->setPaneWidth(pane(SSSplitter::kPaneFilters), fPaneFiltersWidth);
-    m_c.theSSSplitter->setPaneHeight(pane(SSSplitter::kPaneTasks),
-                                     utility.RegistryGetLong(key, u"PaneTasksHeight"_s, kDesignPaneTasksHeight));
-}
-
-void frmDiadocUnloadDocs::applyDefaultPlacement()
-{
-    const int tx = core::TwipsPerPixelX();
-    const int ty = core::TwipsPerPixelY();
-    move(centredLeft() / tx, centredTop() / ty);
-    resize(kDesignWidth / tx, kDesignHeight / ty);
-    setWindowState(Qt::WindowNoState);
-    m_c.theSSSplitter->setPaneWidth(pane(SSSplitter::kPaneFilters), m_designPaneFiltersWidth);
-    m_c.theSSSplitter->setPaneHeight(pane(SSSplitter::kPaneTasks), kDesignPaneTasksHeight);
 }
 
 QString frmDiadocUnloadDocs::MeCaption() const
@@ -580,6 +503,16 @@ void frmDiadocUnloadDocs::SetBusyMode(int mode)
     }
 }
 
+bool frmDiadocUnloadDocs::takeTypedDates()
+{
+    // Both boxes read their text, whichever refuses it.
+    const bool fromTaken = m_c.theDateFrom->takeText();
+    const bool toTaken = m_c.theDateTo->takeText();
+    if (!fromTaken || !toTaken)
+        (fromTaken ? m_c.theDateTo : m_c.theDateFrom)->setFocus(Qt::OtherFocusReason);
+    return fromTaken && toTaken;
+}
+
 void frmDiadocUnloadDocs::SaveParameters()
 {
     try {
@@ -704,7 +637,7 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
         return;
     }
     try {
-        storePlacement();
+        placement().store();
     } catch (...) {
         // The placement is a convenience: a store that refuses it must not keep the window open.
     }
@@ -719,51 +652,12 @@ void frmDiadocUnloadDocs::offerArchiveViewer()
         core::msgbox::vbInformation | core::msgbox::vbYesNo, applicationTitle());
     if (answer != core::msgbox::vbYes)
         return;
-    core::mRegistryTools tools(m_services.registry);
-    const QString root = core::GetProductSetting_String(tools, true, u"General"_s, u"RootPath"_s, QString());
-    const QString viewer = core::mN7Files::ConcatFileName(root, QString::fromUtf16(kViewerProgram));
-    if (core::mN7Files::IsFileExists(viewer)) {
-        // The folder goes to the viewer as one argument, whatever characters it holds.
-        const QString archive =
-            core::mN7Files::ConcatFileName(options().GetDefault_Path(), QString::fromUtf16(kViewerArchive));
-        if (!m_services.startProgram(viewer, {archive}))
-            core::mOther::iMsgBox(ui(), u"Не удалось запустить программу "_s + viewer + u"."_s,
-                                  core::msgbox::vbExclamation, applicationTitle());
-    } else {
-        core::mOther::iMsgBox(ui(), u"Файл "_s + viewer + u" не найден."_s, core::msgbox::vbInformation,
-                              applicationTitle());
-    }
+    m_launcher.startArchiveViewer(m_services.registry, options().GetDefault_Path(), ui());
 }
 
-int frmDiadocUnloadDocs::windowStateNumber() const
+WindowPlacement frmDiadocUnloadDocs::placement()
 {
-    if (isMinimized())
-        return 1;
-    if (isMaximized())
-        return 2;
-    return 0;
-}
-
-void frmDiadocUnloadDocs::storePlacement()
-{
-    platform::family::GlobalUtility& utility = options().utility();
-    const QString key = QString::fromUtf16(kPlacementKey);
-    const int state = windowStateNumber();
-    if (isVisible() && (state == 0 || state == 2)) {
-        utility.RegistrySetValue(key, u"WindowState"_s, QVariant::fromValue(static_cast<short>(state)));
-        if (state == 0) {
-            const float tx = float(core::TwipsPerPixelX());
-            const float ty = float(core::TwipsPerPixelY());
-            utility.RegistrySetValue(key, u"Left"_s, QVariant::fromValue(float(x()) * tx));
-            utility.RegistrySetValue(key, u"Top"_s, QVariant::fromValue(float(y()) * ty));
-            utility.RegistrySetValue(key, u"Width"_s, QVariant::fromValue(float(width()) * tx));
-            utility.RegistrySetValue(key, u"Height"_s, QVariant::fromValue(float(height()) * ty));
-        }
-    }
-    utility.RegistrySetValue(key, u"PaneTasksHeight"_s,
-                             QVariant::fromValue(float(m_c.theSSSplitter->paneHeight(pane(SSSplitter::kPaneTasks)))));
-    utility.RegistrySetValue(key, u"PaneFiltersWidth"_s,
-                             QVariant::fromValue(float(m_c.theSSSplitter->paneWidth(pane(SSSplitter::kPaneFilters)))));
+    return WindowPlacement(*this, *m_c.theSSSplitter, options().utility());
 }
 
 void frmDiadocUnloadDocs::resizeEvent(QResizeEvent* event)

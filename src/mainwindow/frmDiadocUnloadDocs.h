@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "DesktopLauncher.h"
 #include "MainWindowControls.h"
 #include "core/mOther.h"
 #include "engine/ProtocolSource.h"
@@ -43,6 +44,7 @@ class OrganisationTree;
 class Prerequisites;
 class QueueViews;
 class SignInLabel;
+class WindowPlacement;
 class RunControl;
 class RunWindowAdapter;
 
@@ -97,8 +99,6 @@ public:
     static constexpr char16_t kPlacementKey[] = u"Software\\Quorvel Labs\\N7_Fetchling\\frmDiadocUnloadDocs";
     // The caption the window has until the load builds its own.
     static constexpr char16_t kDesignCaption[] = u"Ларимо-9: Фетчлинг. Версия ?.?.? (+DiadocAPI v. ?.??.?.??\?)";
-    static constexpr char16_t kViewerProgram[] = u"N7_EDViewer.exe";
-    static constexpr char16_t kViewerArchive[] = u"Files.n7t";
     // The login with which the unload folder box becomes editable (with a login and password sign-in).
     static constexpr char16_t kDeveloperLogin[] = u"developer@quorvel-labs.example";
     // Design sizes in twips.
@@ -140,6 +140,9 @@ public:
     // question (the protocols of what was done are still written), an unattended run that has not
     // begun never begins, and the window closes without questions once it is idle.
     void stopAndClose();
+    // Reads what the person left typed in the two date boxes, as a start does before it stores
+    // them. False when a box refuses its text or still shows a refusal: that box takes the focus.
+    bool takeTypedDates();
     // Whether the program is ending; the state is the run's.
     bool stopAsked() const;
     // The program ends stopped, and no run began.
@@ -209,18 +212,14 @@ private:
     void connectControls();
     // Shows a period of the date rules in the date boxes and the label of the replaced end date.
     void showPeriod(const run::DateRules::Period& period);
-    void applyPlacement();
-    void applyDefaultPlacement();
-    void storePlacement();
+    // The window's placement on the screen, over the store.
+    WindowPlacement placement();
     // Busy, or a start or release under way: the window is not to close.
     bool isBusy() const;
     void Form_QueryUnload(bool& cancel);
     void Form_Unload(bool& cancel);
     void showRefusal();
     void offerArchiveViewer();
-    int windowStateNumber() const;
-    int centredLeft() const;
-    int centredTop() const;
 
     void theButtonOptions_Click();
     void theButtonExit_Click();
@@ -229,9 +228,9 @@ private:
     void theTimerStatusBar_Timer();
 
     MainWindowServices m_services;
+    DesktopLauncher m_launcher;
     OrganisationTree* m_organisationTree = nullptr;
     SignInLabel* m_signInLabel = nullptr;
-    double m_designPaneFiltersWidth = kDesignPaneFiltersWidth;
     // The stored values that the date rules of the load or of the options replaced, for the log
     // of the next run.
     QList<run::StandIn> m_replacedDates;

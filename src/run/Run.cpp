@@ -228,8 +228,11 @@ void Run::release()
 void Run::replaceSession()
 {
     // The wait lets the window's messages through: the run is busy meanwhile.
-    if (m_session && m_session->engine)
+    if (m_session && m_session->engine) {
+        if (m_session->engine->AsyncDocs().Count(3) > 0)
+            m_observer.awaitingLastDownloads();
         m_session->engine->AsyncDocs().FinishRunningDownloads();
+    }
     releaseSession();
 }
 

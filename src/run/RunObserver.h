@@ -44,6 +44,9 @@ public:
     virtual void runBegins(const QDateTime& start) { static_cast<void>(start); }
     // The run's engine and its two queues exist: a window binds its queue views to them here.
     virtual void runStarted(engine::Fetchling& engine) { static_cast<void>(engine); }
+    // The start (or the close) waits for the downloads the last run still has in flight, at most
+    // diadoc::AsyncContents::kReleaseWaitMs; releasingEngine follows the wait.
+    virtual void awaitingLastDownloads() {}
     // The engine of the last run is about to go (a new run replaces it, or the run is released):
     // whatever still points to its queues lets go of them here.
     virtual void releasingEngine(engine::Fetchling& engine) { static_cast<void>(engine); }

@@ -1,12 +1,17 @@
+#include <string_view>
+#include <vector>
+
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QDateEdit>
+#include <QClipboard>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QLabel>
+#include <QMimeData>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
-#include <string_view>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include "MainWindowFixture.h"
 #include "core/DateText.h"
@@ -47,17 +52,30 @@ protected:
         : m_window(load())
     {
         m_window->show();
-        QCoreApplication::processEvents();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
 
     // The window's date boxes, found as a user's tool finds them.
-    std::vector<QDateEdit*> dateBoxes() const
+    std::vector<DateBox*> dateBoxes() const
     {
-        return {m_window->findChild<QDateEdit*>(u"theDateFrom"_s), m_window->findChild<QDateEdit*>(u"theDateTo"_s)};
+        return {m_window->findChild<DateBox*>(u"theDateFrom"_s), m_window->findChild<DateBox*>(u"theDateTo"_s)};
+    }
+
+    // The reason a box shows under itself; nothing before its first refusal.
+    const QLabel* balloon(const DateBox& box) const
+    {
+        return m_window->findChild<QLabel*>(box.objectName() + u"Refusal"_s);
+    }
+
+    bool balloonShown(const DateBox& box) const
+    {
+        const QLabel* shown = balloon(box);
+        return shown != nullptr && shown->isVisible() && shown->text() == box.refusal();
     }
 
     // Selects the box's whole text as the user does, with Ctrl+A, and types.
-    static void typeOver(QDateEdit& box, const char* typed, Qt::Key finish)
+    static void typeOver(DateBox& box, const char* typed, Qt::Key finish)
     {
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
@@ -66,7 +84,7 @@ protected:
             QTest::keyClick(&box, finish);
     }
 
-    static bool marked(const QDateEdit& box)
+    static bool marked(const DateBox& box)
     {
         return box.palette().color(QPalette::Base) != QPalette().color(QPalette::Base);
     }
@@ -83,17 +101,16 @@ class DateBoxTest : public DateBoxWindowTest, public testing::WithParamInterface
 TEST_P(DateBoxTest, AWholeDateTypedOverTheSelectionIsThatDateOrIsRefused)
 {
     const TypedCase& c = GetParam();
-    for (QDateEdit* box : dateBoxes()) {
+    for (DateBox* box : dateBoxes()) {
         ASSERT_NE(box, nullptr);
         SCOPED_TRACE(box->objectName().toStdString());
         box->setDate(kBefore);
         typeOver(*box, c.typed, c.finish);
         EXPECT_EQ(box->date(), c.expected);
         EXPECT_EQ(box->text(), shown(c.expected));
-        const auto* dateBox = qobject_cast<const DateBox*>(box);
-        ASSERT_NE(dateBox, nullptr);
         const bool refused = c.why != nullptr;
-        EXPECT_EQ(dateBox->isRefused(), refused);
+        EXPECT_EQ(box->isRefused(), refused);
+        EXPECT_EQ(balloonShown(*box), refused);
         // Seen as refused: a marked box that tells why.
         EXPECT_EQ(marked(*box), refused);
         EXPECT_EQ(box->toolTip().contains(QString::fromLatin1(c.typed).replace(u'/', u'.')), refused)
@@ -130,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DateBoxWindowTest, ARefusedDateStaysMarkedUntilTheBoxTakesAnotherDate)
 {
-    auto* box = qobject_cast<DateBox*>(m_window->controls().theDateFrom);
-    ASSERT_NE(box, nullptr);
+    DateBox* box = m_window->controls().theDateFrom;
     box->setDate(kBefore);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -161,8 +177,8 @@ TEST_F(DateBoxWindowTest, TabAfterAWholeDateGoesOnToTheOtherBox)
         // A refused date leaves the box as well, marked, for the next date to go where it belongs.
         {"31.02.2024", "31.05.2024", kBefore, QDate(2024, 5, 31)},
     };
-    QDateEdit* from = m_window->findChild<QDateEdit*>(u"theDateFrom"_s);
-    QDateEdit* to = m_window->findChild<QDateEdit*>(u"theDateTo"_s);
+    DateBox* from = m_window->findChild<DateBox*>(u"theDateFrom"_s);
+    DateBox* to = m_window->findChild<DateBox*>(u"theDateTo"_s);
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
     for (const Case& c : cases) {
@@ -181,30 +197,43 @@ TEST_F(DateBoxWindowTest, TabAfterAWholeDateGoesOnToTheOtherBox)
 
 TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
 {
-    QDateEdit* box = m_window->controls().theDateTo;
+    DateBox* box = m_window->controls().theDateTo;
     box->setDate(kBefore);
     box->setFocus();
-    // The arrows step the part the cursor stands in: the day, where a box takes the focus.
-    box->setCurrentSection(QDateTimeEdit::DaySection);
+    // The arrows step the part the cursor stands in: the day, where a box shows its date.
+    box->setCursorPosition(0);
     QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(box->date(), QDate(2024, 3, 11));
     QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->date(), QDate(2024, 3, 9));
+    box->setCursorPosition(4);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->date(), QDate(2024, 4, 9)) << "the month";
+    // The wheel over the box with the focus steps as the arrows do.
+    const QPointF middle(box->rect().center());
+    QWheelEvent wheel(middle, box->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &wheel);
+    EXPECT_EQ(box->date(), QDate(2024, 3, 9)) << "the month, back";
     // A whole date typed, then the arrows step from it.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, u"15.03.2024"_s);
     QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(box->date(), QDate(2024, 3, 16)) << "the arrows step the day, as before the typing";
+    EXPECT_EQ(box->date(), QDate(2024, 3, 16)) << "the arrows step the day of the date taken";
 
     // The calendar opens from the box's button and its choice lands in the box.
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    auto* button = box->findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCalendarWidget* calendar = box->calendarWidget();
-    ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
     calendar->setSelectedDate(QDate(2024, 2, 29));
+    EXPECT_EQ(box->date(), QDate(2024, 3, 16)) << "moving in the calendar chooses nothing yet";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
     EXPECT_EQ(box->date(), QDate(2024, 2, 29));
-    calendar->window()->hide();
+    EXPECT_EQ(box->text(), u"29.02.2024"_s);
 }
 
 namespace {
@@ -215,7 +244,7 @@ enum class Start
     ClickInDay,
     ClickInMonth,
     ClickInYear,
-    TabFromTheOtherBox, // the box's day selected, as Tab selects it
+    TabFromTheOtherBox, // the box's whole text selected, as Tab selects it
     MonthSelected,
     YearSelected,
     CursorAtStart, // nothing selected
@@ -265,18 +294,11 @@ const TypedText kTypedTexts[] = {
     {"ThreeDigitYear", "30.06.202", QDate(), true},
 };
 
-// A lone digit changes the part that is selected, day or month. Anywhere else it is no whole
+// A lone digit changes the part that is selected, here the month. Anywhere else it is no whole
 // date: the box, which shows what was typed, refuses it, and never takes the year 0007.
 QDate loneDayResult(Start start)
 {
-    switch (start) {
-    case Start::TabFromTheOtherBox:
-        return QDate(2024, 3, 7);
-    case Start::MonthSelected:
-        return QDate(2024, 7, 10);
-    default:
-        return kBefore;
-    }
+    return start == Start::MonthSelected ? QDate(2024, 7, 10) : kBefore;
 }
 
 struct PositionCase
@@ -299,8 +321,6 @@ public:
         auto* layout = new QHBoxLayout(&m_parent);
         for (DateBox** box : {&m_from, &m_to}) {
             *box = new DateBox(&m_parent);
-            (*box)->setDisplayFormat(QString::fromUtf16(core::kDateFormat));
-            (*box)->setCalendarPopup(true);
             (*box)->setDate(kBefore);
             layout->addWidget(*box);
         }
@@ -315,8 +335,7 @@ public:
     // A click on the character at the position in the box's text.
     static void clickAt(DateBox& box, int position)
     {
-        auto* edit = box.findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
+        DateBox* edit = &box;
         const int y = edit->height() / 2;
         for (int x = 0; x < edit->width(); ++x) {
             // The first point whose cursor stands right of the character hits the character.
@@ -326,6 +345,16 @@ public:
             }
         }
         FAIL() << "no point of the box shows the position " << position;
+    }
+
+    // Selects characters with the keys, as a person does: Home, the arrows, then Shift and the arrows.
+    static void select(DateBox& box, int start, int length)
+    {
+        QTest::keyClick(&box, Qt::Key_Home);
+        for (int i = 0; i < start; ++i)
+            QTest::keyClick(&box, Qt::Key_Right);
+        for (int i = 0; i < length; ++i)
+            QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
     }
 
     // Puts the cursor or the selection where the typing begins; returns the box that has it.
@@ -343,17 +372,15 @@ public:
             break;
         case Start::TabFromTheOtherBox:
             clickAt(from(), 0);
-            // Tab steps through the parts of "с" before it leaves it.
-            for (int i = 0; i < 4 && !to().hasFocus(); ++i)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             return to();
         case Start::MonthSelected:
-        case Start::YearSelected:
-            // Tab steps from the day to the month and on to the year.
             clickAt(from(), 0);
-            QTest::keyClick(&from(), Qt::Key_Tab);
-            if (start == Start::YearSelected)
-                QTest::keyClick(&from(), Qt::Key_Tab);
+            select(from(), 3, 2);
+            break;
+        case Start::YearSelected:
+            clickAt(from(), 0);
+            select(from(), 6, 4);
             break;
         case Start::CursorAtStart:
             clickAt(from(), 7);
@@ -418,16 +445,19 @@ INSTANTIATE_TEST_SUITE_P(Positions, DatePositionTest, testing::ValuesIn(allPosit
                              return std::string(startName(row.param.start)) + "_" + row.param.text.name;
                          });
 
-TEST(DateBoxPartsTest, ADotAfterTheBoxMovedOnByItselfSkipsNoPart)
+// A day and a month typed over the selected day and month keep the year.
+TEST(DateBoxPartsTest, ADayAndMonthTypedOverTheirSelectionKeepTheYear)
 {
     DateBoxPair pair;
-    DateBox& box = pair.place(Start::TabFromTheOtherBox);
-    ASSERT_TRUE(box.hasFocus());
+    DateBoxPair::clickAt(pair.from(), 0);
+    DateBoxPair::select(pair.from(), 0, 5);
+    DateBox& box = pair.from();
     QStringList seen;
     for (const char c : std::string_view("20.06")) {
         QTest::keyClick(&box, c);
         seen << box.text();
     }
+    QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_EQ(box.date(), QDate(2024, 6, 20)) << seen.join(u' ').toStdString();
     // The year is never typed over on the way.
     EXPECT_EQ(seen.filter(u".2024"_s).size(), seen.size()) << seen.join(u' ').toStdString();
@@ -444,7 +474,7 @@ TEST(DateBoxPartsTest, NoYearNobodyTypedOnTheWay)
         SCOPED_TRACE(startName(start));
         DateBoxPair pair;
         DateBox& box = pair.place(start);
-        QSignalSpy held(&box, &QDateEdit::dateChanged);
+        QSignalSpy held(&box, &DateBox::dateChanged);
         QStringList seen;
         for (const char c : std::string_view("30.06.24")) {
             QTest::keyClick(&box, c);
@@ -461,12 +491,15 @@ TEST(DateBoxPartsTest, NoYearNobodyTypedOnTheWay)
 TEST(DateBoxPartsTest, PartsTypedOverTheirSelectionChangeThosePartsAlone)
 {
     DateBoxPair pair;
-    DateBox& box = pair.place(Start::TabFromTheOtherBox);
-    // No day begins with 7 and goes on: the box moves on to the month by itself.
+    DateBox& box = pair.from();
+    DateBoxPair::clickAt(box, 0);
+    DateBoxPair::select(box, 0, 2);
     QTest::keyClicks(&box, u"7"_s);
+    QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_EQ(box.date(), QDate(2024, 3, 7));
+    DateBoxPair::select(box, 3, 2);
     QTest::keyClicks(&box, u"11"_s);
-    DateBoxPair::clickAt(pair.from(), 0);
+    DateBoxPair::clickAt(pair.to(), 0);
     EXPECT_EQ(box.date(), QDate(2024, 11, 7));
     EXPECT_FALSE(box.isRefused());
 }

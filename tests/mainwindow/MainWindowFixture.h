@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 
 #include "core/mFetchlingOptions.h"
 #include "diadoc/mDiadoc.h"
+#include "mainwindow/DateBox.h"
 #include "mainwindow/Prerequisites.h"
 #include "mainwindow/frmDiadocUnloadDocs.h"
 #include "platform/diadoc/SandboxClientFactory.h"
@@ -40,6 +40,7 @@ class TestWindow final : public frmDiadocUnloadDocs
 {
 public:
     using frmDiadocUnloadDocs::frmDiadocUnloadDocs;
+    using frmDiadocUnloadDocs::SaveParameters;
     using frmDiadocUnloadDocs::SetBusyMode;
 
     std::vector<bool> signIns;      // showDialog of every sign-in

@@ -185,6 +185,45 @@ TEST_F(WindowReentryTest, DuringTheWaitForDownloadsInFlightExecuteAndCloseDoNoth
     EXPECT_FALSE(window->isVisible());
 }
 
+// A new start first waits for the downloads the stopped run left in flight: meanwhile the status
+// bar says so, and once the new run begins it shows the run's own texts again.
+TEST_F(WindowReentryTest, AStartThatWaitsForTheLastRunsDownloadsSaysSo)
+{
+    slowDownloads(20000);
+    const auto window = load<CountingWindow>({}, &pumped);
+    window->show();
+    const MainWindowControls& c = window->controls();
+    bool stopped = false;
+    ui.onProcessEvents = [&] {
+        if (!stopped && window->busyMode() == 2 && tabCount(c.theTabsDocs, u"UnloadingList"_s) != u"0"_s) {
+            stopped = true;
+            execute(*window);
+        }
+    };
+    ui.expectBox(vbYes); // the stop question
+    ui.expectBox(vbNo);  // the end message with the Excel offer
+    execute(*window);
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(listener.ended.size(), 1U);
+
+    QStringList shownInTheWait;
+    ui.onProcessEvents = [&] {
+        if (telling.sleeping > 0 && listener.ended.size() == 1U && !c.theDateFrom->isEnabled()
+            && shownInTheWait.size() < 3)
+            shownInTheWait.append(window->statusPanelText(4));
+    };
+    ui.expectBox(vbNo); // the end message of the new run
+    execute(*window);
+    ui.onProcessEvents = {};
+
+    ASSERT_EQ(listener.ended.size(), 2U);
+    ASSERT_FALSE(shownInTheWait.isEmpty()) << "the start waited";
+    EXPECT_TRUE(shownInTheWait.first().contains(u"Ожидание окончания загрузок предыдущей выгрузки"_s))
+        << shownInTheWait.first().toStdString();
+    EXPECT_FALSE(window->statusPanelText(4).contains(u"Ожидание"_s)) << "the text goes once the wait is over";
+    EXPECT_TRUE(ui.errorDialogCalls.empty());
+}
+
 // A click on Execute while the close's viewer question waits for its answer starts no run.
 TEST_F(WindowReentryTest, WhileTheViewerQuestionWaitsExecuteStartsNothing)
 {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "core/mUnzipper.h"
 #include "core/widgets/DProgressBar.h"
 #include "diadoc/mDiadoc.h"
+#include "mainwindow/DateBox.h"
 #include "mainwindow/frmDiadocUnloadDocs.h"
 #include "platform/diadoc/SandboxClientFactory.h"
 #include "platform/diadoc/SandboxService.h"

@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <QTest>
 
 #include "WindowRunFixture.h"
 #include "mainwindow/OrganisationTree.h"
@@ -361,6 +362,43 @@ INSTANTIATE_TEST_SUITE_P(
                        u"Период выгрузки задан неверно: дата начала (15.03.2024) позже даты окончания (14.03.2024)."
                        u"\r\nУкажите период, который начинается не позже, чем заканчивается."_s}),
     [](const testing::TestParamInfo<RunRefusalCase>& c) { return std::string(c.param.name); });
+
+// The start reads what the person left typed in the date boxes: a text that is no date stops the
+// start, with the reason shown under the period, until the box changes; a date typed and not yet
+// left is the run's, and the one stored.
+TEST_F(WindowRunTest, TheStartReadsTheTypedDatesAndDoesNotGoWhileOneIsRefused)
+{
+    const auto window = load();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const MainWindowControls& c = window->controls();
+    DateBox& to = *c.theDateTo;
+    const QDate before = to.date();
+    to.setFocus();
+    QTest::keyClick(&to, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&to, u"31.02.24"_s);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press == 0 ? "the text still typed" : "the refusal shown");
+        execute(*window);
+        EXPECT_TRUE(listener.ended.empty()) << "no run";
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(to.isRefused());
+        EXPECT_TRUE(to.refusal().startsWith(u"Нет такой даты: 31.02.24."_s)) << to.refusal().toStdString();
+        EXPECT_TRUE(to.hasFocus());
+        EXPECT_EQ(to.date(), before);
+        EXPECT_EQ(window->busyMode(), 0);
+    }
+
+    QTest::keyClick(&to, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&to, u"30.06.24"_s);
+    ui.expectBox(vbNo); // the Excel offer
+    execute(*window);
+    ASSERT_EQ(listener.ended.size(), 1U);
+    EXPECT_EQ(listener.ended.at(0).to, u"30.06.2024"_s);
+    EXPECT_EQ(options.GetDefault_ToDate(), u"30.06.2024"_s);
+    EXPECT_FALSE(to.isRefused());
+}
 
 // The question about a folder better avoided is the only box of a start that the person declines:
 // the refusal is not shown again.
