@@ -70,8 +70,8 @@ int main(int argc, char* argv[])
     const mainwindow::SystemPrerequisites prerequisites(services.registry(), services.diadoc());
     const platform::family::VersionInfo version;
     run::PrintingObserver printing(print);
-    mainwindow::MainWindowServices windowServices(services.options(), ui, services.systemClock(),
-                                                  services.registry(), services.diadoc(), prerequisites);
+    mainwindow::MainWindowServices windowServices(services.options(), ui, services.systemClock(), services.registry(),
+                                                  services.diadoc(), prerequisites);
     windowServices.versionInfo = &version;
     windowServices.runServices = &services.runServices();
     windowServices.runListener = &printing;
