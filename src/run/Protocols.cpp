@@ -71,9 +71,12 @@ Protocols::Names::Names(const QString& folder, const QString& reached, const QSt
     // An earlier run of the same second left its protocols under the name: this run's take the
     // first free number, as a second content file of one name does.
     const auto taken = [this](int copy) {
+        // A link takes a name too, even one that leads nowhere: a protocol is never written through it.
         return std::any_of(kExtensions.cbegin(), kExtensions.cend(), [&](const QString& extension) {
-            return !m_reached.isEmpty()
-                   && QFileInfo::exists(m_reached + platform::zip::EntryName::numbered(m_stem + extension, copy));
+            if (m_reached.isEmpty())
+                return false;
+            const QFileInfo standing(m_reached + platform::zip::EntryName::numbered(m_stem + extension, copy));
+            return standing.exists() || standing.isSymLink();
         });
     };
     while (taken(m_copy))
