@@ -70,12 +70,13 @@ mLogFile::mLogFile(UiServices& ui, Clock localNow)
 QString mLogFile::StartLogFile(const QString& folder, const QString& fileName,
                                const std::shared_ptr<const BeneathFolder>& held)
 {
-    m_folder = FolderHandle();
+    m_folder.reset();
     if (held && !folder.isEmpty())
         m_folder = held->enter(folder).handle;
+    const bool open = m_folder && m_folder->isOpen();
     // A held folder that cannot be entered takes no log: nothing is written by the name instead.
-    const bool entered = !held || folder.isEmpty() || m_folder.isOpen();
-    const QString written = held && m_folder.isOpen() ? QString(m_folder.path() + u'/') : folder;
+    const bool entered = !held || folder.isEmpty() || open;
+    const QString written = held && open ? QString(m_folder->path() + u'/') : folder;
     QString name = fileName;
     if (name.isEmpty()) {
         const QString stamped = u"Log_"_s + TimeStampText(false, u"-"_s, u"_"_s, u"-"_s) + u".txt"_s;

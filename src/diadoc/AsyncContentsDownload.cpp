@@ -159,7 +159,8 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         const bool existed = !level.made;
         rec.PathForDownload = level.ok() ? rec.Path : QString();
         if (!level.ok()
-            || (!(!existed && madeWritable(level.handle)) && !core::mIO::IsFolderExistsEx(m_ui, level.handle.path()))) {
+            || (!(!existed && madeWritable(*level.handle))
+                && !core::mIO::IsFolderExistsEx(m_ui, level.handle->path()))) {
             rec.storeFailure(QString::fromUtf16(kFolderNotMade) + rec.Path, QString::fromUtf16(kPlaceFolderNotMade),
                              rec.State);
             return 2;
@@ -167,7 +168,7 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         const QString folder = folderKey(rec.PathForDownload);
         if (!existed)
             m_folderMaker.insert(folder, aAsyncDocRecord.get());
-        const QString held = level.handle.path();
+        const QString held = level.handle->path();
         m_downloadFolders[aAsyncDocRecord.get()] = std::move(level.handle);
 
         rec.beginAttempt();
@@ -238,15 +239,15 @@ bool AsyncContents::madeWritable(const core::FolderHandle& made)
 QString AsyncContents::heldPath(const AsyncDocRecord& rec, const QString& path) const
 {
     const auto held = m_downloadFolders.find(&rec);
-    if (held == m_downloadFolders.end() || !held->second.isOpen())
+    if (held == m_downloadFolders.end() || !held->second || !held->second->isOpen())
         return {};
     const QString folder = folderKey(rec.PathForDownload);
     const QString wanted = folderKey(path);
     if (wanted == folder)
-        return held->second.path();
+        return held->second->path();
     if (!wanted.startsWith(QString(folder + u'/')))
         return {};
-    return held->second.path() + wanted.mid(folder.size());
+    return held->second->path() + wanted.mid(folder.size());
 }
 
 bool AsyncContents::ПереименоватьПапку(const QString& folder, const Record& owner)
@@ -264,7 +265,9 @@ bool AsyncContents::ПереименоватьПапку(const QString& folder, 
                 if (!parent.ok())
                     throw core::Error(core::failure::kPathFileAccessNumber,
                                       u"Не удалось переименовать папку "_s + folder);
-                core::mOther::FilesLib().RenameFolder(parent.handle.filePath(named.fileName()), 0, 0);
+                // Whatever happens to the rename, the name is looked up afresh by the next walk.
+                m_unloadFolder->forget(key);
+                core::mOther::FilesLib().RenameFolder(parent.handle->filePath(named.fileName()), 0, 0);
             } catch (...) {
                 m_log.WriteLogFile(core::currentError().description());
             }

@@ -106,7 +106,7 @@ Protocols::Written Protocols::write(engine::Fetchling& engine, const QString& fa
     written.folder = engine.Path().isEmpty() ? fallbackFolder : engine.Path();
     // The protocols go below the run's held folder, never through a link.
     const core::BeneathFolder::Level level = engine.heldUnloadFolder().enter(written.folder);
-    const Names names(written.folder, level.ok() ? QString(level.handle.path() + u'/') : QString(),
+    const Names names(written.folder, level.ok() ? QString(level.handle->path() + u'/') : QString(),
                       engine::ProtocolTexts::protocolBaseName(m_services.clock.currentDateTime()));
     // Each protocol shows every document's folder: the disk is asked about each folder once.
     engine::ProtocolFolders folders;
