@@ -3,15 +3,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include "ProtocolSource.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/TextCodec.h"
 #include "core/FileFailure.h"
+#include "core/ReplacingFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,11 +51,9 @@ ProtocolOutput::ProtocolOutput(QIODevice& device, Missing missing)
 
 std::unique_ptr<QFileDevice> ProtocolOutput::fileFor(const QString& fileName)
 {
-    // A device such as /dev/full cannot be replaced by a renamed file, nor should it be.
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile())
-        return std::make_unique<QFile>(fileName);
-    return std::make_unique<QSaveFile>(fileName);
+    // The protocol replaces its name whole when complete, a link there included, never written
+    // through; a device such as /dev/full is written in place.
+    return std::make_unique<core::ReplacingFile>(fileName);
 }
 
 void ProtocolOutput::open(QIODevice& device)
@@ -69,7 +66,7 @@ void ProtocolOutput::open(QIODevice& device)
 
 void ProtocolOutput::complete(QIODevice& device)
 {
-    if (auto* file = qobject_cast<QSaveFile*>(&device); file != nullptr) {
+    if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr) {
         if (!file->commit())
             raiseDeviceFailure(*file);
         return;
@@ -79,12 +76,8 @@ void ProtocolOutput::complete(QIODevice& device)
 
 void ProtocolOutput::abandon(QIODevice& device)
 {
-    if (auto* file = qobject_cast<QSaveFile*>(&device); file != nullptr) {
-        if (!file->isOpen())
-            return;
-        // A cancelled save file closes and removes its temporary file on the commit, which fails.
+    if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr) {
         file->cancelWriting();
-        file->commit();
         return;
     }
     device.close();
