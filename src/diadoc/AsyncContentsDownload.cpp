@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -120,6 +121,24 @@ bool isContentFile(const QString& name)
     return !(name.startsWith(u'.') && name.endsWith(u".tmp"_s));
 }
 
+// Whether this process's file-creation mask leaves the owner of a new folder its write
+// permission; nothing when the system does not say (the mask is read, never changed).
+std::optional<bool> ownerWritesWhatItMakes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:")) {
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            if (ok)
+                return (mask & S_IWUSR) == 0;
+        }
+    }
+    return std::nullopt;
+}
+
 QString decodedName(const std::filesystem::path& path)
 {
     return core::LocalPath::decoded(QByteArray::fromStdString(path.filename().string()));
@@ -233,7 +252,14 @@ bool AsyncContents::madeWritable(const core::FolderHandle& made)
 {
     // The folder test makes and removes a probe file, a cost per document; a folder that was
     // missing a moment ago, now stands, and that the system lets this process write to takes files.
-    return made.isOpen() && ::access(core::LocalPath::encoded(made.path()).constData(), W_OK) == 0;
+    // A folder this process made is its own: it may write there unless its file-creation mask took
+    // the owner's write permission, asked of the system once.
+    if (!made.isOpen())
+        return false;
+    static const std::optional<bool> ownerWrites = ownerWritesWhatItMakes();
+    if (ownerWrites)
+        return *ownerWrites;
+    return ::access(core::LocalPath::encoded(made.path()).constData(), W_OK) == 0;
 }
 
 QString AsyncContents::heldPath(const AsyncDocRecord& rec, const QString& path) const
