@@ -148,6 +148,29 @@ void tellProfiler(const char* command)
         control.write(command);
 }
 
+// The kernel's count of this process's read-like and write-like system calls (task I/O
+// accounting); nothing when the kernel keeps none.
+struct IoCalls
+{
+    long long reads = -1;
+    long long writes = -1;
+};
+
+IoCalls ioCalls()
+{
+    IoCalls calls;
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscr: "))
+            calls.reads = line.mid(7).toLongLong();
+        else if (line.startsWith("syscw: "))
+            calls.writes = line.mid(7).toLongLong();
+    }
+    return calls;
+}
+
 double ratio(double a, double b)
 {
     return b > 0 ? a / b : 0.0;
@@ -236,6 +259,7 @@ int main(int argc, char** argv)
         const qint64 serviceCpuBefore = service->meter().cpuNs();
 
         tellProfiler("enable\n");
+        const IoCalls callsBefore = ioCalls();
         const CpuTime cpuBefore = cpuTime(RUSAGE_SELF);
         timer.restart();
         diadoc::mDiadoc diadoc(factory, options);
@@ -250,6 +274,7 @@ int main(int argc, char** argv)
         const auto result = run.run();
         const qint64 runMs = timer.elapsed();
         const CpuTime runCpu = cpuTime(RUSAGE_SELF) - cpuBefore;
+        const IoCalls callsAfter = ioCalls();
         tellProfiler("disable\n");
         const long long peak = app::PeakMemory::kilobytes();
         const double serviceCpu = double(service->meter().cpuNs() - serviceCpuBefore) / 1e9;
@@ -290,6 +315,13 @@ int main(int argc, char** argv)
                     kCopies, double(copyMs) / 1000.0, copied, copyCpu.total(), copyCpu.user, copyCpu.system);
         std::printf("  run / copy: CPU %.2f (program's own %.2f); wall %.2f\n", ratio(runCpu.total(), copyCpu.total()),
                     ratio(ownCpu, copyCpu.total()), ratio(double(runMs), double(copyMs)));
+        if (callsBefore.reads >= 0 && callsAfter.reads >= 0) {
+            // Every call of the run counts (openat, close, mkdirat, ...) only under strace -f -c
+            // between the enable and disable marks that FETCHLING_BENCH_PERF_FIFO receives.
+            std::printf("system calls a document unloaded: read-like %.1f, write-like %.1f (/proc/self/io)\n",
+                        ratio(double(callsAfter.reads - callsBefore.reads), result.unloaded),
+                        ratio(double(callsAfter.writes - callsBefore.writes), result.unloaded));
+        }
         std::printf("memory: before the service %lld KB (the generator's freed); the emulated service's data %lld KB "
                     "in use (resident %lld KB more), read before the run\n",
                     rssBeforeService, serviceHeap, rssBefore - rssBeforeService);

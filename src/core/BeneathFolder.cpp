@@ -27,11 +27,22 @@ bool isLink(int parent, const QByteArray& name)
     return ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
+QString keyOf(const QStringList& names, qsizetype count)
+{
+    return names.mid(0, count).join(u'/');
+}
+
 } // namespace
+
+BeneathFolder::BeneathFolder()
+    : m_handle(std::make_shared<const FolderHandle>())
+{
+}
 
 BeneathFolder::BeneathFolder(const QString& folder)
     : m_folder(folder)
-    , m_handle(::open(core::LocalPath::encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    , m_handle(std::make_shared<const FolderHandle>(
+          ::open(core::LocalPath::encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
 {
 }
 
@@ -39,56 +50,118 @@ QString BeneathFolder::target() const
 {
     if (!isOpen())
         return {};
-    return QFile::symLinkTarget(m_handle.path());
+    return QFile::symLinkTarget(m_handle->path());
+}
+
+bool BeneathFolder::namesBelow(const QString& path, QString& top, QStringList& names) const
+{
+    const QString root = m_folder.isEmpty() ? u"/"_s : QDir::cleanPath(m_folder);
+    const QString wanted = QDir::cleanPath(path);
+    const QString inside = root.endsWith(u'/') ? root : QString(root + u'/');
+    if (wanted != root && !wanted.startsWith(inside))
+        return false;
+    top = root.endsWith(u'/') ? root.chopped(1) : root;
+    names = wanted == root ? QStringList() : wanted.mid(inside.size()).split(u'/', Qt::SkipEmptyParts);
+    return true;
 }
 
 BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
 {
-    Level level;
-    const QString root = m_folder.isEmpty() ? u"/"_s : QDir::cleanPath(m_folder);
-    const QString wanted = QDir::cleanPath(path);
-    const QString inside = root.endsWith(u'/') ? root : QString(root + u'/');
-    if (wanted != root && !wanted.startsWith(inside)) {
+    QString top;
+    QStringList names;
+    if (!namesBelow(path, top, names)) {
+        Level level;
         level.error = EXDEV;
         return level;
     }
-    if (!m_folder.isEmpty() && !isOpen()) {
+    if (m_folder.isEmpty()) {
+        const auto start = std::make_shared<const FolderHandle>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!start->isOpen()) {
+            Level level;
+            level.error = errno;
+            return level;
+        }
+        return walk(start, top, names, 0, make, false);
+    }
+    if (!isOpen()) {
+        Level level;
         level.error = ENOENT;
         return level;
     }
-    FolderHandle current(isOpen() ? ::fcntl(m_handle.descriptor(), F_DUPFD_CLOEXEC, 0)
-                                  : ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!current.isOpen()) {
-        level.error = errno;
-        return level;
+    // The walk starts at the deepest level held.
+    qsizetype from = names.size();
+    std::shared_ptr<const FolderHandle> start;
+    for (; from > 0 && !start; --from) {
+        if (const auto held = m_levels.constFind(keyOf(names, from)); held != m_levels.cend())
+            start = held.value();
     }
-    QString walked = wanted == root ? root : root.chopped(root.endsWith(u'/') ? 1 : 0);
-    const QStringList names =
-        wanted == root ? QStringList() : wanted.mid(inside.size()).split(u'/', Qt::SkipEmptyParts);
-    for (const QString& name : names) {
-        walked += u'/' + name;
-        const QByteArray encoded = core::LocalPath::encoded(name);
+    if (start)
+        ++from;
+    else
+        start = m_handle;
+    Level level = walk(start, top, names, from, make, true);
+    if (!level.ok() && level.link.isEmpty() && from > 0) {
+        // A level held may have been removed meanwhile: the levels are looked up afresh.
+        m_levels.clear();
+        level = walk(m_handle, top, names, 0, make, true);
+    }
+    return level;
+}
+
+BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> current, const QString& top,
+                                         const QStringList& names, qsizetype from, Make make, bool holding) const
+{
+    Level level;
+    for (qsizetype i = from; i < names.size(); ++i) {
+        const QByteArray encoded = core::LocalPath::encoded(names.at(i));
         bool made = false;
-        int next = ::openat(current.descriptor(), encoded.constData(), kLevelFlags);
-        if (next < 0 && errno == ENOENT && make == Make::Yes) {
-            // Another process may make the level meanwhile: a folder that stands serves as well.
-            made = ::mkdirat(current.descriptor(), encoded.constData(), 0777) == 0;
-            if (made || errno == EEXIST)
-                next = ::openat(current.descriptor(), encoded.constData(), kLevelFlags);
+        int failure = 0;
+        if (make == Make::Yes) {
+            // A level to make is usually new (a document's folder): made first, then entered.
+            // Another process may make it meanwhile: a folder that stands serves as well.
+            made = ::mkdirat(current->descriptor(), encoded.constData(), 0777) == 0;
+            failure = made ? 0 : errno;
         }
+        int next = ::openat(current->descriptor(), encoded.constData(), kLevelFlags);
         if (next < 0) {
             const int code = errno;
-            if (isLink(current.descriptor(), encoded))
-                level.link = walked;
+            if (isLink(current->descriptor(), encoded))
+                level.link = top + u'/' + keyOf(names, i + 1);
             else
-                level.error = code;
+                level.error = code == ENOENT && failure != 0 && failure != EEXIST ? failure : code;
             return level;
         }
-        current = FolderHandle(next);
+        current = std::make_shared<const FolderHandle>(next);
+        if (holding)
+            hold(keyOf(names, i + 1), current);
         level.made = made;
     }
     level.handle = std::move(current);
     return level;
+}
+
+void BeneathFolder::hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const
+{
+    // Too many held: all are let go (those in use stay open with their users), and the walks
+    // that follow hold the levels they need afresh.
+    if (m_levels.size() >= kHeldLevels)
+        m_levels.clear();
+    m_levels.insert(key, level);
+}
+
+void BeneathFolder::forget(const QString& path) const
+{
+    QString top;
+    QStringList names;
+    if (!namesBelow(path, top, names))
+        return;
+    if (names.isEmpty()) {
+        m_levels.clear();
+        return;
+    }
+    const QString key = names.join(u'/');
+    const QString below = key + u'/';
+    m_levels.removeIf([&](const auto& held) { return held.key() == key || held.key().startsWith(below); });
 }
 
 QString BeneathFolder::linkText(const QString& link)

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include "FileFailure.h"
+#include "FolderHandle.h"
 #include "base/LocalPath.h"
 
 using namespace Qt::StringLiterals;
@@ -22,43 +23,41 @@ namespace {
 
 constexpr char16_t kPathFileAccess[] = u"Path/File access error";
 
-// The file that takes the new content: a symbolic link is followed to the file it names, even a
-// missing one, as QSaveFile does.
-QString finalPathOf(const QString& fileName)
+// The kernel's name of an open file: an unnamed file is given a name through it.
+QByteArray selfPath(int fd)
 {
-    QFileInfo info(fileName);
-    if (!info.isSymLink())
-        return fileName;
-    int depth = 128;
-    while (--depth > 0 && info.isSymLink())
-        info.setFile(info.symLinkTarget());
-    return depth > 0 ? info.filePath() : fileName;
+    return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
-// The temporary file until it has taken the final name: closed, and removed when it has a name.
+QByteArray uniqueNameBeside(const QByteArray& target)
+{
+    return '.' + target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+}
+
+// The new content under a hidden name of its own beside the target, until it has taken the
+// target's name: closed, and the hidden name removed when it is still there.
 class TemporaryFile final
 {
 public:
-    TemporaryFile() = default;
+    explicit TemporaryFile(int folder)
+        : m_folder(folder)
+    {
+    }
     ~TemporaryFile()
     {
         if (!m_name.isEmpty())
-            ::unlink(m_name.constData());
+            ::unlinkat(m_folder, m_name.constData(), 0);
         if (m_fd >= 0)
             ::close(m_fd);
     }
     Q_DISABLE_COPY_MOVE(TemporaryFile)
 
-    // An unnamed file in the folder where the file system has them (it vanishes with the process),
-    // otherwise a new hidden file beside the target.
-    bool open(const QByteArray& folder, const QByteArray& target, mode_t mode)
+    // O_EXCL makes the file new: a link planted under the name is not followed.
+    bool open(const QByteArray& target, mode_t mode)
     {
-        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (m_fd >= 0 || (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL))
-            return m_fd >= 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = uniqueNameBeside(target);
-            m_fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+            m_fd = ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
             if (m_fd >= 0) {
                 m_name = name;
                 return true;
@@ -71,41 +70,18 @@ public:
 
     int fd() const { return m_fd; }
 
-    // Gives the content the target's name, replacing an older file there in one step.
-    bool commit(const QByteArray& target, bool replacing)
+    // Gives the content the target's name in one step, replacing what stands there: an older
+    // file, or a link itself, never the file the link leads to.
+    bool commit(const QByteArray& target)
     {
-        if (m_name.isEmpty()) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            if (!replacing
-                && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return true;
-            if (!replacing && errno != EEXIST)
-                return false;
-            // A file is there: the content gets a name of its own, which then replaces it.
-            for (int attempt = 0; m_name.isEmpty() && attempt < 100; ++attempt) {
-                const QByteArray name = uniqueNameBeside(target);
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-                    m_name = name;
-                else if (errno != EEXIST)
-                    return false;
-            }
-            if (m_name.isEmpty())
-                return false;
-        }
-        if (::rename(m_name.constData(), target.constData()) != 0)
+        if (::renameat(m_folder, m_name.constData(), m_folder, target.constData()) != 0)
             return false;
         m_name.clear();
         return true;
     }
 
 private:
-    static QByteArray uniqueNameBeside(const QByteArray& target)
-    {
-        const qsizetype slash = target.lastIndexOf('/');
-        return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
-               + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-    }
-
+    int m_folder;
     int m_fd = -1;
     QByteArray m_name;
 };
@@ -124,24 +100,20 @@ QString writeAll(int fd, const QByteArray& content)
     return {};
 }
 
-// The usual case, a new file, costs no look at the name (a run writes thousands of small files,
-// each costing a path walk per look): the content is written unnamed and then given the name,
-// which fails when anything at all stands there. Answers nothing when the careful way must take
-// over: a name that is taken, or a file system without unnamed files.
-std::optional<QString> writeNewFile(const QString& fileName, const std::function<QString(int fd)>& fill)
+// The usual case, a new file, costs no look at the name (a run writes thousands of small files):
+// the content is written unnamed and then given the name, which fails when anything at all
+// stands there, a link included. Answers nothing when the careful way must take over: a name that
+// is taken, or a file system without unnamed files.
+std::optional<QString> writeNewFile(int folder, const QByteArray& name, const std::function<QString(int fd)>& fill)
 {
-    const QByteArray folder = core::LocalPath::encoded(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::nullopt;
     QString message = fill(fd);
-    if (message.isEmpty()) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        const QByteArray target = core::LocalPath::encoded(fileName);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+    if (message.isEmpty()
+        && ::linkat(AT_FDCWD, selfPath(fd).constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        return std::nullopt;
     }
     ::close(fd);
     return message;
@@ -171,28 +143,37 @@ QString WholeFileReplacer::replace(const QString& fileName, const QByteArray& co
     return replaceThrough(fileName, true, [&content](int fd) { return writeAll(fd, content); });
 }
 
+QString WholeFileReplacer::replaceAt(int folder, const QString& name, const QByteArray& content)
+{
+    return replaceThroughAt(folder, core::LocalPath::encoded(name), true,
+                            [&content](int fd) { return writeAll(fd, content); });
+}
+
 QString WholeFileReplacer::replaceThrough(const QString& fileName, bool devicesInPlace, const Filler& fill)
 {
-    if (std::optional<QString> message = writeNewFile(fileName, fill))
+    // The folder's path is the caller's and is followed; the final name never is.
+    const QFileInfo named(fileName);
+    const FolderHandle folder(
+        ::open(core::LocalPath::encoded(named.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return FileFailure::messageOfErrno(errno);
+    return replaceThroughAt(folder.descriptor(), core::LocalPath::encoded(named.fileName()), devicesInPlace, fill);
+}
+
+QString WholeFileReplacer::replaceThroughAt(int folder, const QByteArray& name, bool devicesInPlace, const Filler& fill)
+{
+    if (std::optional<QString> message = writeNewFile(folder, name, fill))
         return *message;
 
     struct stat old = {};
-    const QByteArray given = core::LocalPath::encoded(fileName);
-    const bool present = ::lstat(given.constData(), &old) == 0;
-    const bool link = present && S_ISLNK(old.st_mode);
-    if (link) {
-        const QFileInfo existing(fileName);
-        if (existing.isDir() || (existing.exists() && !existing.isWritable()))
-            return QString::fromUtf16(kPathFileAccess);
-    } else if (present && (S_ISDIR(old.st_mode) || ::access(given.constData(), W_OK) != 0)) {
+    const bool present = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link is no file to keep: it gives way to the new file like a missing name.
+    const bool replacing = present && !S_ISLNK(old.st_mode);
+    if (replacing && (S_ISDIR(old.st_mode) || ::faccessat(folder, name.constData(), W_OK, 0) != 0))
         return QString::fromUtf16(kPathFileAccess);
-    }
-    const QString finalPath = link ? finalPathOf(fileName) : fileName;
-    const QByteArray target = core::LocalPath::encoded(finalPath);
-    const bool replacing = link ? ::stat(target.constData(), &old) == 0 : present;
 
     if (devicesInPlace && replacing && isDevice(old)) {
-        const int fd = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int fd = ::openat(folder, name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return FileFailure::messageOfErrno(errno);
         QString message = fill(fd);
@@ -201,16 +182,15 @@ QString WholeFileReplacer::replaceThrough(const QString& fileName, bool devicesI
         return message;
     }
 
-    const QByteArray folder = core::LocalPath::encoded(QFileInfo(finalPath).absolutePath());
-    TemporaryFile temporary;
+    TemporaryFile temporary(folder);
     // Until it has the old file's permissions, the new content is readable by the owner only.
-    if (!temporary.open(folder, target, replacing ? 0600 : 0666))
+    if (!temporary.open(name, replacing ? 0600 : 0666))
         return FileFailure::messageOfErrno(errno);
     if (replacing && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
         return FileFailure::messageOfErrno(errno);
     if (QString message = fill(temporary.fd()); !message.isEmpty())
         return message;
-    if (!temporary.commit(target, replacing))
+    if (!temporary.commit(name))
         return FileFailure::messageOfErrno(errno);
     return {};
 }

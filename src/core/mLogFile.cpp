@@ -70,20 +70,26 @@ mLogFile::mLogFile(UiServices& ui, Clock localNow)
 QString mLogFile::StartLogFile(const QString& folder, const QString& fileName,
                                const std::shared_ptr<const BeneathFolder>& held)
 {
-    m_folder = FolderHandle();
+    m_folder.reset();
     if (held && !folder.isEmpty())
         m_folder = held->enter(folder).handle;
+    const bool open = m_folder && m_folder->isOpen();
     // A held folder that cannot be entered takes no log: nothing is written by the name instead.
-    const bool entered = !held || folder.isEmpty() || m_folder.isOpen();
-    const QString written = held && m_folder.isOpen() ? QString(m_folder.path() + u'/') : folder;
+    const bool entered = !held || folder.isEmpty() || open;
+    const QString written = held && open ? QString(m_folder->path() + u'/') : folder;
     QString name = fileName;
     if (name.isEmpty()) {
         const QString stamped = u"Log_"_s + TimeStampText(false, u"-"_s, u"_"_s, u"-"_s) + u".txt"_s;
         // The log of an earlier run of the same second stands under the name: this run's lines go
         // to the first free numbered name, as a second content file of one name does, never
         // among the other run's.
+        // A link stands there too, even one that leads nowhere: the log is never written through it.
+        const auto taken = [&written](const QString& candidate) {
+            const QFileInfo standing(written + candidate);
+            return standing.exists() || standing.isSymLink();
+        };
         name = stamped;
-        for (int copy = 2; !folder.isEmpty() && QFileInfo::exists(written + name); ++copy)
+        for (int copy = 2; !folder.isEmpty() && taken(name); ++copy)
             name = platform::zip::EntryName::numbered(stamped, copy);
     }
     m_fileName = folder + name;
@@ -122,9 +128,10 @@ QString mLogFile::TimeStampText(bool withMilliseconds, const QString& dateSepara
 void mLogFile::AppendToFile(const QString& text)
 {
     // Opened for each line and written through, so that the line is on the disk when the call
-    // returns and other programs may read the log meanwhile.
-    const Descriptor file(
-        ::open(core::LocalPath::encoded(m_writtenName).constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0644));
+    // returns and other programs may read the log meanwhile. A link put in the log's place
+    // meanwhile is refused, never written through.
+    const Descriptor file(::open(core::LocalPath::encoded(m_writtenName).constData(),
+                                 O_WRONLY | O_CREAT | O_DSYNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         const int code = errno;
         showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code));

@@ -46,7 +46,7 @@ private:
     Clock m_localNow;
     QString m_fileName;
     // The log's folder as entered, and the name through it; without a held folder, the name.
-    FolderHandle m_folder;
+    std::shared_ptr<const FolderHandle> m_folder;
     QString m_writtenName;
     bool m_logging = false;
     // Set while a failure of the log is being told: a box that is itself written to the log (as

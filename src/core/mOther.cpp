@@ -196,6 +196,17 @@ QString SaveStringToFile(const QString& fileName, const QString& text, bool char
     }
 }
 
+QString SaveStringToFileAt(int folder, const QString& name, const QString& text, bool characterReferences)
+{
+    try {
+        const QByteArray bytes =
+            characterReferences ? TextCodec::toCp1251WithReferences(text) : TextCodec::toCp1251(text);
+        return WholeFileReplacer::replaceAt(folder, name, bytes);
+    } catch (...) {
+        return currentError().description();
+    }
+}
+
 QString GetVersion()
 {
     return QString::number(kProgramVersionMajor) + u'.' + QString::number(kProgramVersionMinor) + u'.'

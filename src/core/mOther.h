@@ -64,6 +64,8 @@ FolderTree MakeFolderTree(const QString& path);
 // With characterReferences, a character that windows-1251 lacks is written as "&#NNNN;" instead
 // of "?", for XML and HTML files.
 QString SaveStringToFile(const QString& fileName, const QString& text, bool characterReferences = false);
+// The same for a name inside a folder held open (a descriptor): the folder is not looked up again.
+QString SaveStringToFileAt(int folder, const QString& name, const QString& text, bool characterReferences = false);
 // The same onto an open device.
 QString SaveStringToDevice(QIODevice& device, const QString& text, bool characterReferences = false);
 

@@ -229,7 +229,7 @@ private:
     std::shared_ptr<const core::BeneathFolder> m_unloadFolder;
     // The folder of each download in flight, held from its start until it is judged or let go:
     // the service writes into that very folder.
-    std::unordered_map<const AsyncDocRecord*, core::FolderHandle> m_downloadFolders;
+    std::unordered_map<const AsyncDocRecord*, std::shared_ptr<const core::FolderHandle>> m_downloadFolders;
     Statistics m_statistics;
     ResultPolling<AsyncDocList> m_results;
     // Declared last, so that it goes first: a listener told that the queue goes finds its lists

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -121,6 +122,24 @@ bool isContentFile(const QString& name)
     return !(name.startsWith(u'.') && name.endsWith(u".tmp"_s));
 }
 
+// Whether this process's file-creation mask leaves the owner of a new folder its write
+// permission; nothing when the system does not say (the mask is read, never changed).
+std::optional<bool> ownerWritesWhatItMakes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:")) {
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            if (ok)
+                return (mask & S_IWUSR) == 0;
+        }
+    }
+    return std::nullopt;
+}
+
 QString decodedName(const std::filesystem::path& path)
 {
     return core::LocalPath::decoded(QByteArray::fromStdString(path.filename().string()));
@@ -161,8 +180,8 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         rec.PathForDownload = level.ok() ? rec.Path : QString();
         int cause = level.error;
         if (!level.ok()
-            || (!(!existed && madeWritable(level.handle))
-                && !core::mIO::IsFolderExistsEx(m_ui, level.handle.path(), cause))) {
+            || (!(!existed && madeWritable(*level.handle))
+                && !core::mIO::IsFolderExistsEx(m_ui, level.handle->path(), cause))) {
             // The walk's own failure, or the probe file's, is the cause: a refused permission or
             // too many open files is no folder that merely could not be made.
             QString text = QString::fromUtf16(kFolderNotMade) + rec.Path;
@@ -174,7 +193,7 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
         const QString folder = folderKey(rec.PathForDownload);
         if (!existed)
             m_folderMaker.insert(folder, aAsyncDocRecord.get());
-        const QString held = level.handle.path();
+        const QString held = level.handle->path();
         m_downloadFolders[aAsyncDocRecord.get()] = std::move(level.handle);
 
         rec.beginAttempt();
@@ -239,21 +258,28 @@ bool AsyncContents::madeWritable(const core::FolderHandle& made)
 {
     // The folder test makes and removes a probe file, a cost per document; a folder that was
     // missing a moment ago, now stands, and that the system lets this process write to takes files.
-    return made.isOpen() && ::access(core::LocalPath::encoded(made.path()).constData(), W_OK) == 0;
+    // A folder this process made is its own: it may write there unless its file-creation mask took
+    // the owner's write permission, asked of the system once.
+    if (!made.isOpen())
+        return false;
+    static const std::optional<bool> ownerWrites = ownerWritesWhatItMakes();
+    if (ownerWrites)
+        return *ownerWrites;
+    return ::access(core::LocalPath::encoded(made.path()).constData(), W_OK) == 0;
 }
 
 QString AsyncContents::heldPath(const AsyncDocRecord& rec, const QString& path) const
 {
     const auto held = m_downloadFolders.find(&rec);
-    if (held == m_downloadFolders.end() || !held->second.isOpen())
+    if (held == m_downloadFolders.end() || !held->second || !held->second->isOpen())
         return {};
     const QString folder = folderKey(rec.PathForDownload);
     const QString wanted = folderKey(path);
     if (wanted == folder)
-        return held->second.path();
+        return held->second->path();
     if (!wanted.startsWith(QString(folder + u'/')))
         return {};
-    return held->second.path() + wanted.mid(folder.size());
+    return held->second->path() + wanted.mid(folder.size());
 }
 
 bool AsyncContents::ПереименоватьПапку(const QString& folder, const Record& owner)
@@ -271,7 +297,9 @@ bool AsyncContents::ПереименоватьПапку(const QString& folder, 
                 if (!parent.ok())
                     throw core::Error(core::failure::kPathFileAccessNumber,
                                       u"Не удалось переименовать папку "_s + folder);
-                core::mOther::FilesLib().RenameFolder(parent.handle.filePath(named.fileName()), 0, 0);
+                // Whatever happens to the rename, the name is looked up afresh by the next walk.
+                m_unloadFolder->forget(key);
+                core::mOther::FilesLib().RenameFolder(parent.handle->filePath(named.fileName()), 0, 0);
             } catch (...) {
                 m_log.WriteLogFile(core::currentError().description());
             }

@@ -274,21 +274,22 @@ void Fetchling::holdUnloadFolder(std::shared_ptr<const core::BeneathFolder> fold
     m_docs->holdUnloadFolder(m_folder);
 }
 
-std::unique_ptr<QFileDevice> Fetchling::protocolFile(const QString& aFileName, core::FolderHandle& folder) const
+std::unique_ptr<QFileDevice> Fetchling::protocolFile(const QString& aFileName,
+                                                     std::shared_ptr<const core::FolderHandle>& folder) const
 {
     // The protocol's folder is entered below the unload folder; a file it cannot reach so gets a
     // device that fails to open, and its writer tells the failure under the file's own name.
     const QFileInfo named(aFileName);
     core::BeneathFolder::Level level = m_folder->enter(named.path());
     folder = std::move(level.handle);
-    return ProtocolOutput::fileFor(folder.isOpen() ? folder.filePath(named.fileName()) : QString());
+    return ProtocolOutput::fileFor(folder && folder->isOpen() ? folder->filePath(named.fileName()) : QString());
 }
 
 bool Fetchling::WriteProtocolHtml(const QString& aFileName, const SummaryRows& aAddText, ProtocolFolders* folders)
 {
     ProtocolSource source = protocolSource();
     source.folders = folders;
-    core::FolderHandle folder;
+    std::shared_ptr<const core::FolderHandle> folder;
     const auto file = protocolFile(aFileName, folder);
     return HtmlProtocol(source, aAddText, *m_htmlRelay, m_ui).write(*file, aFileName);
 }
@@ -297,7 +298,7 @@ bool Fetchling::WriteProtocolCsv(const QString& aFileName, ProtocolFolders* fold
 {
     ProtocolSource source = protocolSource();
     source.folders = folders;
-    core::FolderHandle folder;
+    std::shared_ptr<const core::FolderHandle> folder;
     const auto file = protocolFile(aFileName, folder);
     return CsvProtocol(source, *m_csvRelay, m_ui).write(*file, aFileName);
 }
@@ -530,10 +531,11 @@ void Fetchling::fAsyncDocs_OnBeforeAddInUnloadedList(const std::shared_ptr<diado
             rec.DiadocDocument.reset();
             return;
         }
-        const QString folder = level.handle.path();
         if (m_excludeMHD)
-            m_powersOfAttorney->УдалениеФайловМЧД(rec.Path, folder, *rec.DiadocDocument);
-        const QString text = m_metadata->SaveN7L(folder, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции, rec.Path);
+            m_powersOfAttorney->УдалениеФайловМЧД(rec.Path, level.handle->path(), *rec.DiadocDocument);
+        // Written into the folder the download went to, through the descriptor held for it.
+        const QString text =
+            m_metadata->SaveN7L(*level.handle, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции, rec.Path);
         if (!text.isEmpty())
             rCancelReason = text;
         rec.DiadocDocument.reset();

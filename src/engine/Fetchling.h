@@ -147,7 +147,8 @@ private:
 
     template <typename Method, typename... Args> void raise(Method method, Args&&... args);
     // The device of a protocol file, reached through its folder held in folder.
-    std::unique_ptr<QFileDevice> protocolFile(const QString& aFileName, core::FolderHandle& folder) const;
+    std::unique_ptr<QFileDevice> protocolFile(const QString& aFileName,
+                                              std::shared_ptr<const core::FolderHandle>& folder) const;
 
     const core::mFetchlingOptions& m_options;
     core::Clock& m_clock;

@@ -1,13 +1,19 @@
 #include "MetadataFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
+
+#include <fcntl.h>
 
 #include <QUrl>
 
 #include "NameCleaning.h"
 #include "WebAddresses.h"
 #include "base/LinkAddress.h"
+#include "base/LocalPath.h"
+#include "core/FileFailure.h"
+#include "core/FolderHandle.h"
 #include "core/VbText.h"
 #include "core/mErrorHandling.h"
 #include "core/mIO.h"
@@ -89,11 +95,6 @@ bool holdsObject(const Variant& value)
     return value.isObject() && !value.isNothing();
 }
 
-QString joinPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? QString(folder + name) : QString(folder + u'/' + name);
-}
-
 QString shortcut(const QString& url)
 {
     return u"[InternetShortcut]"_s + kCrLf + u"URL="_s + MetadataFile::shortcutAddress(url);
@@ -152,25 +153,35 @@ void MetadataFile::log(const QString& text)
 QString MetadataFile::SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc,
                               const QString& organisationKey, const QString& shown)
 {
+    const core::FolderHandle held(
+        ::open(core::LocalPath::encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held.isOpen())
+        return core::FileFailure::messageOfErrno(errno);
+    return SaveN7L(held, doc, organisationKey, shown.isEmpty() ? folder : shown);
+}
+
+QString MetadataFile::SaveN7L(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
+                              const QString& organisationKey, const QString& shown)
+{
     try {
         const QString link = shortcut(QString::fromUtf16(kDiadocWebAddress) + doc.PathURL());
         if (QString message =
-                core::mOther::SaveStringToFile(joinPath(folder, documentLinkName(doc.DocumentId())), link, true);
+                core::mOther::SaveStringToFileAt(folder.descriptor(), documentLinkName(doc.DocumentId()), link, true);
             !message.isEmpty())
             return message;
 
-        const QString& named = shown.isEmpty() ? folder : shown;
+        const QString& named = shown.isEmpty() ? folder.path() : shown;
         log(u"Перед формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
         const QString xml = buildText(folder, doc, organisationKey);
         log(u"После формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
 
-        return core::mOther::SaveStringToFile(joinPath(folder, QString::fromUtf16(kMetadataFileName)), xml, true);
+        return core::mOther::SaveStringToFileAt(folder.descriptor(), QString::fromUtf16(kMetadataFileName), xml, true);
     } catch (...) {
         core::PropagateError(u"Fetchling", u"SaveN7L");
     }
 }
 
-QString MetadataFile::buildText(const QString& folder, platform::diadoc::DiadocDocument& doc,
+QString MetadataFile::buildText(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
                                 const QString& organisationKey)
 {
     QString xml = u"<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"_s + kCrLf;
@@ -238,7 +249,8 @@ QString MetadataFile::buildText(const QString& folder, platform::diadoc::DiadocD
     return xml;
 }
 
-void MetadataFile::appendPowersOfAttorney(QString& xml, const QString& folder, platform::diadoc::DiadocDocument& doc)
+void MetadataFile::appendPowersOfAttorney(QString& xml, const core::FolderHandle& folder,
+                                          platform::diadoc::DiadocDocument& doc)
 {
     std::shared_ptr<platform::diadoc::DiadocList> list;
     try {
@@ -280,8 +292,8 @@ void MetadataFile::appendPowersOfAttorney(QString& xml, const QString& folder, p
             if (confidant)
                 url += u"&innR="_s + queryValue(confidant->Inn());
             // A shortcut that cannot be written is not reported: the metadata file still names it.
-            core::mOther::SaveStringToFile(joinPath(folder, powerOfAttorneyLinkName(registrationNumber)), shortcut(url),
-                                           true);
+            core::mOther::SaveStringToFileAt(folder.descriptor(), powerOfAttorneyLinkName(registrationNumber),
+                                             shortcut(url), true);
         }
     }
     xml += u"</PowersOfAttorney>"_s;

@@ -9,8 +9,9 @@
 #include "diadoc/OwnFileNames.h"
 
 namespace core {
+class FolderHandle;
 class mLogFile;
-}
+} // namespace core
 namespace platform::diadoc {
 class DiadocDocument;
 }
@@ -33,6 +34,9 @@ public:
     // The run log names the folder as shown (the folder itself when none is given).
     QString SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc, const QString& organisationKey,
                     const QString& shown = {});
+    // The same into a folder held open: every file goes through its descriptor.
+    QString SaveN7L(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
+                    const QString& organisationKey, const QString& shown = {});
 
     // Escapes the five characters XML reserves, in a fixed order; changes the text and returns it.
     static QString& ekran(QString& text);
@@ -46,8 +50,9 @@ public:
     static QString powerOfAttorneyLinkName(const QString& registrationNumber);
 
 private:
-    QString buildText(const QString& folder, platform::diadoc::DiadocDocument& doc, const QString& organisationKey);
-    void appendPowersOfAttorney(QString& xml, const QString& folder, platform::diadoc::DiadocDocument& doc);
+    QString buildText(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
+                      const QString& organisationKey);
+    void appendPowersOfAttorney(QString& xml, const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc);
     void appendMetadata(QString& xml, const platform::diadoc::DiadocDocument& doc);
     void log(const QString& text);
 

@@ -3,9 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include "ProtocolSource.h"
 #include "base/Error.h"
@@ -13,6 +11,7 @@
 #include "base/SystemFailure.h"
 #include "base/TextCodec.h"
 #include "core/FileFailure.h"
+#include "core/ReplacingFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,11 +46,9 @@ ProtocolOutput::ProtocolOutput(QIODevice& device, Missing missing)
 
 std::unique_ptr<QFileDevice> ProtocolOutput::fileFor(const QString& fileName)
 {
-    // A device such as /dev/full cannot be replaced by a renamed file, nor should it be.
-    const QFileInfo target(fileName);
-    if (target.exists() && !target.isFile())
-        return std::make_unique<QFile>(fileName);
-    return std::make_unique<QSaveFile>(fileName);
+    // The protocol replaces its name whole when complete, a link there included, never written
+    // through; a device such as /dev/full is written in place.
+    return std::make_unique<core::ReplacingFile>(fileName);
 }
 
 void ProtocolOutput::open(QIODevice& device)
@@ -64,7 +61,7 @@ void ProtocolOutput::open(QIODevice& device)
 
 void ProtocolOutput::complete(QIODevice& device)
 {
-    if (auto* file = qobject_cast<QSaveFile*>(&device); file != nullptr) {
+    if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr) {
         if (!file->commit())
             raiseDeviceFailure(*file);
         return;
@@ -74,12 +71,8 @@ void ProtocolOutput::complete(QIODevice& device)
 
 void ProtocolOutput::abandon(QIODevice& device)
 {
-    if (auto* file = qobject_cast<QSaveFile*>(&device); file != nullptr) {
-        if (!file->isOpen())
-            return;
-        // A cancelled save file closes and removes its temporary file on the commit, which fails.
+    if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr) {
         file->cancelWriting();
-        file->commit();
         return;
     }
     device.close();

@@ -71,9 +71,12 @@ Protocols::Names::Names(const QString& folder, const QString& reached, const QSt
     // An earlier run of the same second left its protocols under the name: this run's take the
     // first free number, as a second content file of one name does.
     const auto taken = [this](int copy) {
+        // A link takes a name too, even one that leads nowhere: a protocol is never written through it.
         return std::any_of(kExtensions.cbegin(), kExtensions.cend(), [&](const QString& extension) {
-            return !m_reached.isEmpty()
-                   && QFileInfo::exists(m_reached + platform::zip::EntryName::numbered(m_stem + extension, copy));
+            if (m_reached.isEmpty())
+                return false;
+            const QFileInfo standing(m_reached + platform::zip::EntryName::numbered(m_stem + extension, copy));
+            return standing.exists() || standing.isSymLink();
         });
     };
     while (taken(m_copy))
@@ -102,7 +105,7 @@ void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
     written.folder = engine.Path().isEmpty() ? fallbackFolder : engine.Path();
     // The protocols go below the run's held folder, never through a link.
     const core::BeneathFolder::Level level = engine.heldUnloadFolder().enter(written.folder);
-    const Names names(written.folder, level.ok() ? QString(level.handle.path() + u'/') : QString(),
+    const Names names(written.folder, level.ok() ? QString(level.handle->path() + u'/') : QString(),
                       engine::ProtocolTexts::protocolBaseName(m_services.clock.currentDateTime()));
     // Each protocol shows every document's folder: the disk is asked about each folder once.
     engine::ProtocolFolders folders;

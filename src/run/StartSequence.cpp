@@ -85,14 +85,15 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
             // The last check, held to the run's end however it ends: a start into the folder
             // meanwhile, from another window or process, is refused as any other check refuses.
             const UnloadFolderLock folderLock(std::move(held));
-            if (!folderLock.isRefused()) {
+            if (!folderLock.isRefused() && !folderLock.isFailed()) {
                 const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
                 result.ran = true;
                 result.exitCode = exitCode(outcome);
                 result.nextFrom = dateStep(request.to, DateRules::keepsEndDate(outcome));
                 return result;
             }
-            result.refusal = UnloadFolderLock::refusalText(request.unloadFolder);
+            result.refusal = folderLock.isRefused() ? UnloadFolderLock::refusalText(request.unloadFolder)
+                                                    : folderLock.failureText(request.unloadFolder);
             core::mOther::iMsgBox(m_services.ui, result.refusal, core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
             if (m_run.stopRequested())
                 return stoppedBeforeRun();

@@ -12,6 +12,7 @@
 
 #include "base/LocalPath.h"
 #include "core/BeneathFolder.h"
+#include "core/FileFailure.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,12 @@ bool sameFile(int descriptor, int folder, const QByteArray& name)
     struct stat named = {};
     return ::fstat(descriptor, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool isLink(int folder, const QByteArray& name)
+{
+    struct stat named = {};
+    return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode);
 }
 
 } // namespace
@@ -56,8 +63,15 @@ void UnloadFolderLock::take()
     const QByteArray name = core::LocalPath::encoded(QString::fromUtf16(kFileName));
     for (int turn = 0; turn < kMaxTurns; ++turn) {
         const int descriptor = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (descriptor < 0)
+        if (descriptor < 0) {
+            const int code = errno;
+            // A link planted at the name (an earlier run's folder may hold anything) gives way to
+            // the lock file: the link itself is removed, never what it leads to.
+            if (code == ELOOP && isLink(folder, name) && ::unlinkat(folder, name.constData(), 0) == 0)
+                continue;
+            m_failure = code;
             return;
+        }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
             const int code = errno;
             ::close(descriptor);
@@ -91,6 +105,13 @@ QString UnloadFolderLock::refusalText(const QString& folder)
 {
     return u"В папку \""_s + folder + u"\" уже идёт выгрузка документов другим запуском программы."_s + u"\r\n"_s
            + u"Дождитесь её окончания или укажите другую папку для выгрузки."_s;
+}
+
+QString UnloadFolderLock::failureText(const QString& folder) const
+{
+    const QString file = (folder.endsWith(u'/') ? folder : QString(folder + u'/')) + QString::fromUtf16(kFileName);
+    return u"Не удалось создать файл блокировки \""_s + file + u"\": "_s + core::FileFailure::messageOfErrno(m_failure)
+           + u"\r\n"_s + u"Без него в папку может начать выгрузку другой запуск программы; выгрузка не начата."_s;
 }
 
 } // namespace run

@@ -147,4 +147,51 @@ TEST_F(BeneathChild, ALinkBelowTheUnloadFolderIgnoresItsDocumentsNamingTheLink)
     EXPECT_FALSE(protocol.contains(u"/Василёк/"_s + u"&quot; является ссылкой"_s));
 }
 
+// An earlier run's folder where a document's DCInfo.n7l and its shortcut, and the lock's name, were
+// given to links: the next run replaces each link by its own file and writes nothing where the
+// links lead, neither into a file that stands there nor by making one that does not.
+TEST_F(BeneathChild, LinksAtFinalNamesInAnEarlierRunsFolderAreReplacedNotWrittenThrough)
+{
+    const testsupport::ChildOutcome first = child.run({}, kDeadline);
+    ASSERT_EQ(first.end, testsupport::ChildOutcome::End::Exited) << first.describe();
+    ASSERT_EQ(first.exitCode, 0) << first.describe();
+
+    QStringList metadata;
+    QDirIterator it(child.unloadFolder(), {u"DCInfo.n7l"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        metadata.append(it.next());
+    ASSERT_FALSE(metadata.isEmpty());
+    const QString document = QFileInfo(metadata.first()).path();
+    const QStringList shortcuts = QDir(document).entryList({u"diadoc.documentID=*.url"_s}, QDir::Files);
+    ASSERT_EQ(shortcuts.size(), 1);
+
+    const QString kept = elsewhere + u"/kept.txt"_s;
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("someone else's file");
+    file.close();
+    const QStringList planted = {document + u"/DCInfo.n7l"_s, document + u'/' + shortcuts.first(),
+                                 child.unloadFolder() + u"/.N7_Fetchling.lock"_s};
+    const QStringList targets = {kept, elsewhere + u"/made-through-a-link.url"_s, elsewhere + u"/lock"_s};
+    for (qsizetype i = 0; i < planted.size(); ++i) {
+        QFile::remove(planted.at(i));
+        ASSERT_TRUE(QFile::link(targets.at(i), planted.at(i))) << planted.at(i).toStdString();
+    }
+
+    const testsupport::ChildOutcome outcome = child.run({}, kDeadline);
+    ASSERT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.describe();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("someone else's file"));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({u"kept.txt"_s}))
+        << outcome.describe();
+    for (const QString& name : planted.mid(0, 2)) {
+        EXPECT_FALSE(QFileInfo(name).isSymLink()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(name).isFile()) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(planted.last()).isSymLink()) << "the lock took its name and let it go";
+    EXPECT_FALSE(QFileInfo::exists(planted.last()));
+}
+
 } // namespace

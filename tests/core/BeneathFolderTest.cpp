@@ -90,7 +90,7 @@ TEST_P(BeneathFolderLevels, MakesAPlainLevelAndNamesALinkWithoutWritingThroughIt
     if (entered.ok()) {
         EXPECT_TRUE(entered.made);
         EXPECT_TRUE(QFileInfo(level + u"/2024/Doc"_s).isDir());
-        EXPECT_EQ(QFileInfo(entered.handle.path()).canonicalFilePath(),
+        EXPECT_EQ(QFileInfo(entered.handle->path()).canonicalFilePath(),
                   QFileInfo(level + u"/2024/Doc"_s).canonicalFilePath());
     }
     EXPECT_EQ(elsewhereEntries(), QStringList());
@@ -114,7 +114,7 @@ TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewh
 
     const BeneathFolder::Level entered = folder.enter(root + u"/Org/Doc"_s, BeneathFolder::Make::Yes);
     ASSERT_TRUE(entered.ok());
-    QFile file(entered.handle.filePath(u"DCInfo.n7l"_s));
+    QFile file(entered.handle->filePath(u"DCInfo.n7l"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
     file.close();
@@ -122,6 +122,38 @@ TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewh
     EXPECT_TRUE(QFileInfo::exists(moved + u"/Org/Doc/DCInfo.n7l"_s));
     EXPECT_EQ(elsewhereEntries(), QStringList());
     EXPECT_EQ(folder.target(), QFileInfo(moved).canonicalFilePath());
+}
+
+// The levels entered are held for the next walks: a level that is renamed and given to a link
+// meanwhile keeps taking the files of the walks that reach it (the folder that was entered, never
+// the link); once forgotten, the name is looked up afresh and the link is named; a held level that
+// was removed is made anew.
+TEST_F(BeneathFolderTest, AHeldLevelIsTheFolderEnteredUntilForgottenAndARemovedOneIsMadeAnew)
+{
+    const BeneathFolder folder(root);
+    ASSERT_TRUE(folder.isOpen());
+    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Doc1"_s, BeneathFolder::Make::Yes).ok());
+    const QString moved = dir.filePath(u"moved"_s);
+    ASSERT_TRUE(QDir().rename(root + u"/Org"_s, moved));
+    ASSERT_TRUE(QFile::link(elsewhere, root + u"/Org"_s));
+
+    const BeneathFolder::Level held = folder.enter(root + u"/Org/2024/Doc2"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(held.ok());
+    EXPECT_TRUE(QFileInfo(moved + u"/2024/Doc2"_s).isDir());
+    EXPECT_EQ(elsewhereEntries(), QStringList());
+
+    folder.forget(root + u"/Org"_s);
+    const BeneathFolder::Level afresh = folder.enter(root + u"/Org/2024/Doc3"_s, BeneathFolder::Make::Yes);
+    EXPECT_FALSE(afresh.ok());
+    EXPECT_EQ(afresh.link, root + u"/Org"_s);
+    EXPECT_EQ(elsewhereEntries(), QStringList());
+
+    ASSERT_TRUE(QFile::remove(root + u"/Org"_s));
+    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Doc4"_s, BeneathFolder::Make::Yes).ok());
+    ASSERT_TRUE(QDir(root + u"/Org"_s).removeRecursively());
+    const BeneathFolder::Level remade = folder.enter(root + u"/Org/2024/Doc5"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(remade.ok()) << remade.error;
+    EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Doc5"_s).isDir());
 }
 
 TEST_F(BeneathFolderTest, EntersNothingOutsideTheFolderNorAMissingLevelItWasNotAskedToMake)

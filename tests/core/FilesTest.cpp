@@ -1,5 +1,8 @@
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -407,14 +410,8 @@ TEST_F(FilesTest, SaveStringToFileReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"DCInfo.n7l"_s, u"new.url"_s}));
 }
 
-TEST_F(FilesTest, SaveStringToFileFollowsALinkAndRefusesAReadOnlyFile)
+TEST_F(FilesTest, SaveStringToFileRefusesAReadOnlyFile)
 {
-    writeFile(at(u"real.txt"_s), "old");
-    ASSERT_TRUE(QFile::link(at(u"real.txt"_s), at(u"link.txt"_s)));
-    EXPECT_EQ(mOther::SaveStringToFile(at(u"link.txt"_s), u"new"_s), QString());
-    EXPECT_EQ(contentOf(at(u"real.txt"_s)), QByteArray("new"));
-    EXPECT_TRUE(QFileInfo(at(u"link.txt"_s)).isSymLink());
-
     writeFile(at(u"locked.txt"_s), "kept");
     QFile::setPermissions(at(u"locked.txt"_s), QFileDevice::ReadOwner);
     if (QFileInfo(at(u"locked.txt"_s)).isWritable())
@@ -422,6 +419,100 @@ TEST_F(FilesTest, SaveStringToFileFollowsALinkAndRefusesAReadOnlyFile)
     EXPECT_EQ(mOther::SaveStringToFile(at(u"locked.txt"_s), u"new"_s), u"Path/File access error"_s);
     EXPECT_EQ(contentOf(at(u"locked.txt"_s)), QByteArray("kept"));
 }
+
+// A link at the final name, as one planted in an earlier run's folder in place of a document's
+// DCInfo.n7l or shortcut: the link itself gives way to the new file, and what it leads to stays as
+// it was (a file elsewhere is not overwritten, a missing one is not made, a folder takes nothing).
+enum class LinkTo
+{
+    File,
+    ReadOnlyFile,
+    Nowhere,
+    Folder,
+    Device,
+};
+
+struct LinkCase
+{
+    const char* name;
+    LinkTo to;
+    bool throughFolder; // written by a name inside a held folder rather than by a path
+};
+
+class FinalNameLinks : public FilesTest, public testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(FinalNameLinks, TheLinkIsReplacedAndWhatItLeadsToStaysAsItWas)
+{
+    const LinkCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(at(u"out"_s)));
+    ASSERT_TRUE(QDir().mkpath(at(u"elsewhere"_s)));
+    QString target = at(u"elsewhere/target"_s);
+    switch (c.to) {
+    case LinkTo::File:
+        writeFile(target, "someone else's file");
+        break;
+    case LinkTo::ReadOnlyFile:
+        writeFile(target, "someone else's file");
+        QFile::setPermissions(target, QFileDevice::ReadOwner);
+        break;
+    case LinkTo::Nowhere:
+        break;
+    case LinkTo::Folder:
+        ASSERT_TRUE(QDir().mkpath(target));
+        break;
+    case LinkTo::Device:
+        target = u"/dev/null"_s;
+        break;
+    }
+    const QString name = at(u"out/DCInfo.n7l"_s);
+    ASSERT_TRUE(QFile::link(target, name));
+
+    QString message;
+    if (c.throughFolder) {
+        const int folder = ::open(QFile::encodeName(at(u"out"_s)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        message = WholeFileReplacer::replaceAt(folder, u"DCInfo.n7l"_s, "<Document/>");
+        ::close(folder);
+    } else {
+        message = mOther::SaveStringToFile(name, u"<Document/>"_s);
+    }
+
+    EXPECT_EQ(message, QString());
+    const QFileInfo written(name);
+    EXPECT_FALSE(written.isSymLink()) << "the link gave way";
+    EXPECT_TRUE(written.isFile());
+    EXPECT_EQ(contentOf(name), QByteArray("<Document/>"));
+    switch (c.to) {
+    case LinkTo::File:
+    case LinkTo::ReadOnlyFile:
+        EXPECT_EQ(contentOf(target), QByteArray("someone else's file"));
+        break;
+    case LinkTo::Nowhere:
+        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where the link led";
+        break;
+    case LinkTo::Folder:
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        break;
+    case LinkTo::Device:
+        EXPECT_TRUE(QFileInfo(target).exists());
+        break;
+    }
+    EXPECT_EQ(QDir(at(u"out"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({u"DCInfo.n7l"_s}))
+        << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FinalNameLinks,
+                         testing::Values(LinkCase{"ToAFileElsewhere", LinkTo::File, false},
+                                         LinkCase{"ToAReadOnlyFile", LinkTo::ReadOnlyFile, false},
+                                         LinkCase{"ToNowhere", LinkTo::Nowhere, false},
+                                         LinkCase{"ToAFolder", LinkTo::Folder, false},
+                                         LinkCase{"ToADevice", LinkTo::Device, false},
+                                         LinkCase{"ToAFileElsewhereInAHeldFolder", LinkTo::File, true},
+                                         LinkCase{"ToNowhereInAHeldFolder", LinkTo::Nowhere, true}),
+                         [](const testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
 TEST_F(FilesTest, AFailedReplacementKeepsTheOldFile)
 {

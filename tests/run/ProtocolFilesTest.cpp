@@ -146,4 +146,50 @@ TEST_F(ProtocolFilesTest, AFileOfTheProtocolsNameIsRemovedBeforeTheSave)
     }
 }
 
+// A link put at the CSV protocol's name after the run chose the name (the page and the workbook
+// are written by then), just before it is written: the protocol takes the name itself, and what
+// the link leads to stays as it was (a file elsewhere is not overwritten, a missing one not made).
+TEST_F(ProtocolFilesTest, ALinkPutAtTheCsvProtocolsNameGivesWayToTheProtocol)
+{
+    const QString outside = dir.filePath(u"outside.csv"_s);
+    struct Case
+    {
+        const char* name;
+        bool targetStands;
+    };
+    const Case cases[] = {{"a link to a file", true}, {"a link to nowhere", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QFile::remove(outside);
+        if (c.targetStands) {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a file elsewhere");
+        }
+        QString planted;
+        observer.onBegin = [&](run::ProtocolKind kind) {
+            if (kind != run::ProtocolKind::Csv)
+                return;
+            // The three protocols of a run share one name: the page's, written first.
+            const QStringList pages = QDir(out()).entryList({u"*.htm"_s}, QDir::Files);
+            ASSERT_EQ(pages.size(), 1);
+            planted = out() + pages.first().chopped(4) + u".csv"_s;
+            ASSERT_TRUE(QFile::link(outside, planted));
+        };
+        run::Run runner(services, observer);
+
+        const auto outcome = execute(runner);
+
+        ASSERT_FALSE(planted.isEmpty());
+        EXPECT_TRUE(outcome.protocols.contains(planted)) << outcome.endMessage.toStdString();
+        const QFileInfo saved(planted);
+        EXPECT_TRUE(saved.isFile() && !saved.isSymLink());
+        if (c.targetStands)
+            EXPECT_EQ(contentOf(outside), QByteArray("a file elsewhere"));
+        else
+            EXPECT_FALSE(QFileInfo::exists(outside)) << "nothing made where the link led";
+    }
+}
+
 } // namespace

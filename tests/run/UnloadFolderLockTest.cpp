@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,96 @@ TEST(UnloadFolderLockTest, AFolderThatTakesNoFileIsNotLockedNorRefused)
     const run::UnloadFolderLock lock(dir.filePath(u"file/out"_s));
     EXPECT_FALSE(lock.isHeld());
 }
+
+// What stands at the lock's name in an earlier run's folder: a link is replaced by the lock file
+// (what it leads to stays as it was), and anything else that takes no lock refuses the start with
+// a reason that names the lock, where the run used to go on holding no lock at all.
+enum class AtTheName
+{
+    LinkToAFile,
+    LinkToNowhere,
+    LinkToAFolder,
+    Folder,
+};
+
+struct LockCase
+{
+    const char* name;
+    AtTheName at;
+    bool held;
+};
+
+class LockNameTaken : public testing::TestWithParam<LockCase>
+{
+};
+
+TEST_P(LockNameTaken, TheLockIsHeldOrTheStartIsRefusedNamingTheLock)
+{
+    const LockCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"out"_s);
+    const QString file = folder + u'/' + QString::fromUtf16(run::UnloadFolderLock::kFileName);
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    switch (c.at) {
+    case AtTheName::LinkToAFile: {
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("someone else's file");
+        other.close();
+        ASSERT_TRUE(QFile::link(elsewhere, file));
+        break;
+    }
+    case AtTheName::LinkToNowhere:
+        ASSERT_TRUE(QFile::link(elsewhere, file));
+        break;
+    case AtTheName::LinkToAFolder:
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QFile::link(elsewhere, file));
+        break;
+    case AtTheName::Folder:
+        ASSERT_TRUE(QDir().mkpath(file));
+        break;
+    }
+    {
+        const run::UnloadFolderLock lock(folder);
+        EXPECT_EQ(lock.isHeld(), c.held);
+        EXPECT_EQ(lock.isFailed(), !c.held);
+        EXPECT_FALSE(lock.isRefused());
+        if (c.held) {
+            EXPECT_FALSE(QFileInfo(file).isSymLink());
+            EXPECT_EQ(refusalOf(folder), run::UnloadFolderLock::refusalText(folder)) << "the lock keeps others out";
+        } else {
+            EXPECT_TRUE(lock.failureText(folder + u'/')
+                            .startsWith(u"Не удалось создать файл блокировки \""_s + file + u"\": "_s))
+                << lock.failureText(folder + u'/').toStdString();
+        }
+    }
+    switch (c.at) {
+    case AtTheName::LinkToAFile: {
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(other.readAll(), QByteArray("someone else's file"));
+        break;
+    }
+    case AtTheName::LinkToNowhere:
+        EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "nothing made where the link led";
+        break;
+    case AtTheName::LinkToAFolder:
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        break;
+    case AtTheName::Folder:
+        EXPECT_TRUE(QFileInfo(file).isDir()) << "what stood there stays";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheName, LockNameTaken,
+                         testing::Values(LockCase{"LinkToAFile", AtTheName::LinkToAFile, true},
+                                         LockCase{"LinkToNowhere", AtTheName::LinkToNowhere, true},
+                                         LockCase{"LinkToAFolder", AtTheName::LinkToAFolder, true},
+                                         LockCase{"Folder", AtTheName::Folder, false}),
+                         [](const testing::TestParamInfo<LockCase>& param) { return std::string(param.param.name); });
 
 // Letting the lock go is the last thing a run does, often after it ran out of memory: with no byte
 // left to allocate, the lock is still let go and its file removed, where the program used to end
