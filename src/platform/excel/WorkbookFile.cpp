@@ -1,12 +1,13 @@
 #include "WorkbookFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "Application.h"
 #include "ScratchSpace.h"
@@ -39,7 +40,10 @@ void WorkbookFile::save(Workbook& workbook, const QString& fileName)
         XlsxWriteFailure::raise(device ? scratch.folder() : fileName, errno, folder.errorString());
     const QString rendered = folder.filePath(u"workbook.xlsx"_s);
     XlsxRenderer(workbook).render(rendered, folder.path());
-    copy(rendered, fileName);
+    if (device)
+        copy(rendered, fileName);
+    else
+        replaceName(rendered, fileName);
 }
 
 void WorkbookFile::copy(const QString& source, const QString& destination)
@@ -51,13 +55,17 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
     if (!input.open(QIODevice::ReadOnly))
         XlsxWriteFailure::raise(source, 0, input.errorString());
 
-    // A regular file is replaced only once the copy is complete; a device such as /dev/null is
-    // written in place.
-    std::unique_ptr<QFileDevice> output;
-    if (target.exists() && !target.isFile() && !target.isDir())
+    // A device such as /dev/null is written in place; anything else gets a hidden file beside it
+    // that takes the name once the copy is complete.
+    const bool device = target.exists() && !target.isFile() && !target.isDir();
+    std::unique_ptr<QFile> output;
+    if (device) {
         output = std::make_unique<QFile>(destination);
-    else
-        output = std::make_unique<QSaveFile>(destination);
+    } else {
+        auto hidden = std::make_unique<QTemporaryFile>(target.absolutePath() + u"/.~xlsx-XXXXXX"_s);
+        hidden->setAutoRemove(true);
+        output = std::move(hidden);
+    }
     errno = 0;
     if (!output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         XlsxWriteFailure::raise(destination, errno, output->errorString());
@@ -74,12 +82,24 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
             XlsxWriteFailure::raise(destination, errno, output->errorString());
     }
     errno = 0;
-    // A saved file is committed, any other device flushed: the branches only look alike.
-    if (auto* saveFile = dynamic_cast<QSaveFile*>(output.get())) { // NOLINT(bugprone-branch-clone)
-        if (!saveFile->commit())
-            XlsxWriteFailure::raise(destination, errno, saveFile->errorString());
-    } else if (!output->flush() || output->error() != QFileDevice::NoError) {
+    if (!output->flush() || output->error() != QFileDevice::NoError)
         XlsxWriteFailure::raise(destination, errno, output->errorString());
+    if (!device) {
+        // The hidden file is made for its owner alone; the copy is as readable as its source.
+        output->setPermissions(input.permissions());
+        output->close();
+        // Taken by the name, the hidden file is no longer there for the temporary file to remove.
+        replaceName(output->fileName(), destination);
+    }
+}
+
+void WorkbookFile::replaceName(const QString& source, const QString& destination)
+{
+    // rename() replaces the name itself: a link standing at the workbook's name gives way to the
+    // workbook, and the file it leads to is left as it was.
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int cause = errno;
+        XlsxWriteFailure::raise(destination, cause, core::systemErrorText(cause));
     }
 }
 

@@ -7,8 +7,8 @@ namespace platform::excel {
 class Workbook;
 
 // Puts a workbook under its file name: renders it into a hidden scratch folder beside the file (in
-// the temporary folder for a device), removed on every way out, then copies the result into the
-// file, replacing it only once the copy is complete.
+// the temporary folder for a device), removed on every way out, then gives the result the file's
+// name: the name itself is replaced, never what a link at it leads to. A device is written in place.
 class WorkbookFile final
 {
 public:
@@ -16,7 +16,12 @@ public:
     static void save(Workbook& workbook, const QString& fileName);
 
     // Copies a file's bytes into another, with the same failure mapping as save.
+    // The name is replaced only once the copy is complete.
     static void copy(const QString& source, const QString& destination);
+
+private:
+    // Gives a file of the same folder another's name, raising the failure as save does.
+    static void replaceName(const QString& source, const QString& destination);
 };
 
 } // namespace platform::excel

@@ -732,6 +732,45 @@ TEST_F(ExcelRenderTest, SaveReplacesAnExistingFile)
     EXPECT_EQ(test::readXlsx(file).sheets.size(), 4u);
 }
 
+// A link left at the workbook's name, in an earlier run's folder say, gives way to the workbook:
+// the file it leads to, outside the folder, is never written, whether the workbook is rendered or
+// copied from one opened.
+TEST_F(ExcelRenderTest, ALinkAtTheWorkbooksNameGivesWayAndWhatItLeadsToStaysAsItWas)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString outside = QDir(elsewhere.path()).filePath(u"outside.txt"_s);
+    const QString saved = path(u"saved.xlsx"_s);
+    protocolBook().SaveAs(saved);
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied from an opened workbook" : "rendered");
+        QFile target(outside);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        target.write("not a workbook");
+        target.close();
+        const QString file = path(copied ? u"copy.xlsx"_s : u"rendered.xlsx"_s);
+        ASSERT_TRUE(QFile::link(outside, file));
+
+        if (copied) {
+            Application viewer{ApplicationOptions{}};
+            viewer.Workbooks().Open(saved, true).SaveAs(file);
+        } else {
+            protocolBook().SaveAs(file);
+        }
+
+        const QFileInfo info(file);
+        EXPECT_FALSE(info.isSymLink());
+        EXPECT_EQ(test::readXlsx(file).sheets.size(), 4u);
+        EXPECT_EQ(QFileInfo(saved).permissions(), info.permissions());
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), QByteArray("not a workbook"));
+        target.close();
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{u"copy.xlsx"_s, u"rendered.xlsx"_s, u"saved.xlsx"_s}))
+        << "no hidden file is left beside the workbooks";
+}
+
 TEST_F(ExcelRenderTest, VisibleApplicationShowsSavedAndOpenedWorkbooksAndACopyOfAnUnsavedOne)
 {
     Workbook& unsaved = protocolBook();
