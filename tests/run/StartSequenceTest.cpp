@@ -20,7 +20,20 @@ namespace failure = testsupport::failure;
 
 namespace {
 
-using StartSequenceTest = testsupport::RunFixture;
+// The run fixture whose starts sign in to the sample and take the choices the settings hold on
+// the fixture's day.
+class StartSequenceTest : public testsupport::RunFixture
+{
+protected:
+    run::SignIn::Outcome signIn() { return run::SignIn(options, diadoc, ui).signIn(); }
+
+    // A start with the choices stored now, for the organisations signed in.
+    run::StartSequence::Result startStored(run::StartSequence& start, const run::SignIn::Outcome& signedIn)
+    {
+        return start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
+                           signedIn.organisations);
+    }
+};
 
 // An observer that runs a test's hook at each change of the queues: the place where an allocation
 // fails inside the run.
@@ -82,12 +95,9 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
                 }
             };
         }
-        const run::SignIn signIn(options, diadoc, ui);
-        const run::SignIn::Outcome signedIn = signIn.signIn();
+        const run::SignIn::Outcome signedIn = signIn();
         run::StartSequence start(services, hooked);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         ASSERT_TRUE(thrown);
         ASSERT_TRUE(result.ran);
@@ -111,9 +121,7 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
 
         ui.boxes.clear();
         EXPECT_TRUE(start.refusesNewRuns());
-        const auto again =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto again = startStored(start, signedIn);
         EXPECT_FALSE(again.ran);
         EXPECT_EQ(again.exitCode, run::StartSequence::kExitRefused);
         EXPECT_TRUE(again.refusal.startsWith(
@@ -148,12 +156,9 @@ TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProto
             if (kind == c.kind)
                 throw std::bad_alloc();
         };
-        const run::SignIn signIn(options, diadoc, ui);
-        const run::SignIn::Outcome signedIn = signIn.signIn();
+        const run::SignIn::Outcome signedIn = signIn();
         run::StartSequence start(services, hooked);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         ASSERT_TRUE(result.ran);
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitProtocolsFailed);
@@ -220,10 +225,7 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsToldWithTheRunsEnd)
 // error; the start takes the folder before its run and lets it go however it ends.
 TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck)
 {
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
-    const auto choices = [&] {
-        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
-    };
+    const run::SignIn::Outcome signedIn = signIn();
     const QString refusal = run::UnloadFolderLock::refusalText(out());
     {
         const run::UnloadFolderLock anotherRun(out());
@@ -232,7 +234,7 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
         ui.errorDialogInstalled = true;
         ui.expectBox(vbOK);
         run::StartSequence start(services, observer);
-        const auto result = start.start(choices(), signedIn.organisations);
+        const auto result = startStored(start, signedIn);
         EXPECT_FALSE(result.ran);
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitRefused);
         EXPECT_EQ(result.refusal, refusal);
@@ -256,11 +258,11 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
     hooked.onTasks = [&](const run::TaskCounts&) {
         if (!tried) {
             tried = true;
-            during = second.start(choices(), signedIn.organisations);
+            during = startStored(second, signedIn);
         }
     };
     run::StartSequence first(services, hooked);
-    const auto ran = first.start(choices(), signedIn.organisations);
+    const auto ran = startStored(first, signedIn);
     ASSERT_TRUE(tried);
     EXPECT_TRUE(ran.ran);
     EXPECT_FALSE(during.ran);
@@ -270,7 +272,7 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
     EXPECT_TRUE(ui.errorDialogCalls.empty());
     EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
 
-    const auto after = second.start(choices(), signedIn.organisations);
+    const auto after = startStored(second, signedIn);
     EXPECT_TRUE(after.ran) << after.refusal.toStdString();
     EXPECT_FALSE(second.run().lastOutcome().stopped);
 }
@@ -325,7 +327,7 @@ TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
     };
     options.Set_CreateLogFile(1);
     options.Set_LastDateEnd(u"10.01.2025"_s);
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.boxes.clear();
@@ -334,9 +336,7 @@ TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
         options.Set_DateBeginMove(c.beginMove);
         options.Set_DateEndYesterday(c.endYesterday);
         run::StartSequence start(services, observer);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
         EXPECT_EQ(result.refusal, c.refusal);
         EXPECT_EQ(result.ran, c.refusal.isEmpty());
         if (!c.refusal.isEmpty()) {
@@ -400,11 +400,8 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         {"runStarted", false, false, true},
         {"tasksChanged", false, true, true},
     };
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     ASSERT_FALSE(signedIn.organisations.persons->isEmpty());
-    const auto choices = [&] {
-        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.step) + (c.programEnds ? ", the program ends" : ", the person stops"));
         QDir(out()).removeRecursively();
@@ -412,7 +409,7 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         StepObserver steps;
         run::StartSequence start(services, steps);
         if (c.afterAnotherRun) {
-            ASSERT_EQ(start.start(choices(), signedIn.organisations).exitCode, run::StartSequence::kExitDone);
+            ASSERT_EQ(startStored(start, signedIn).exitCode, run::StartSequence::kExitDone);
             options.Set_LastDateEnd(u"15.06.2024"_s);
         }
         steps.step = QString::fromLatin1(c.step);
@@ -424,7 +421,7 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         };
         const int endedBefore = steps.ended;
 
-        const auto result = start.start(choices(), signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         EXPECT_EQ(steps.atStep, nullptr) << "the step was reached";
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitStopped);
@@ -448,14 +445,12 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
 // Once the program is ending, no start begins any more, and nothing is asked.
 TEST_F(StartSequenceTest, NoStartBeginsOnceTheProgramIsEnding)
 {
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     StepObserver steps;
     run::StartSequence start(services, steps);
     start.run().requestEnd();
     ui.boxes.clear();
-    const auto result =
-        start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                    signedIn.organisations);
+    const auto result = startStored(start, signedIn);
     EXPECT_TRUE(result.stoppedBeforeRun());
     EXPECT_EQ(steps.ended, 0);
     EXPECT_TRUE(ui.boxes.empty());
