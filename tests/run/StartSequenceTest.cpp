@@ -33,6 +33,16 @@ protected:
         return start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
                            signedIn.organisations);
     }
+
+    // A whole run from 1 December 2024 with "99.99.9999" stored as the period's end, the run log
+    // on or off.
+    run::RunOutcome runWithAStoredEndThatIsNoDate(int createLogFile)
+    {
+        options.Set_CreateLogFile(createLogFile);
+        options.Set_FromDate(u"01.12.2024"_s);
+        options.Set_ToDate(u"99.99.9999"_s);
+        return makeRun()->run();
+    }
 };
 
 // An observer that runs a test's hook at each change of the queues: the place where an allocation
@@ -187,11 +197,7 @@ TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProto
 // program's own making, and the run log says which value was replaced.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
 {
-    options.Set_CreateLogFile(1);
-    options.Set_FromDate(u"01.12.2024"_s);
-    options.Set_ToDate(u"99.99.9999"_s);
-    auto run = makeRun();
-    const auto outcome = run->run();
+    const auto outcome = runWithAStoredEndThatIsNoDate(1);
     EXPECT_EQ(outcome.from, u"01.12.2024"_s);
     EXPECT_EQ(outcome.to, u"15.01.2025"_s);
     EXPECT_GT(outcome.listed, 0);
@@ -208,11 +214,7 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
 // in the end message and in the printed lines, where the run's other messages go.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsToldWithTheRunsEnd)
 {
-    options.Set_CreateLogFile(0);
-    options.Set_FromDate(u"01.12.2024"_s);
-    options.Set_ToDate(u"99.99.9999"_s);
-    auto run = makeRun();
-    const auto outcome = run->run();
+    const auto outcome = runWithAStoredEndThatIsNoDate(0);
     const QString sentence =
         u"Сохранённое значение ToDate \"99.99.9999\" не является датой и заменено значением по умолчанию 15.01.2025."_s;
     EXPECT_TRUE(outcome.endText.contains(sentence)) << outcome.endText.toStdString();
