@@ -33,6 +33,11 @@
 #include "platform/diadoc/SandboxClientFactory.h"
 #include "platform/diadoc/SandboxService.h"
 #include "platform/diadoc/Variant.h"
+#include "platform/excel/Application.h"
+#include "platform/excel/Sheets.h"
+#include "platform/excel/Workbook.h"
+#include "platform/excel/Workbooks.h"
+#include "platform/excel/Worksheet.h"
 #include "platform/zip/LibzipLibraries.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUiServices.h"
@@ -212,6 +217,24 @@ protected:
             engine->ПостановкаДокументовВОчередьНаЗагрузку();
         if (!engine->isStopped())
             engine->ОбработкаВыгруженныхДокументов();
+    }
+
+    // Fills a new workbook of the protocol's three named sheets with the engine's Excel protocol, and
+    // saves it as the file unless none is given. Returns the engine's error, empty when it wrote.
+    QString writeProtocolExcel(const engine::SummaryRows& summary, const QString& file = {})
+    {
+        platform::excel::ApplicationOptions appOptions;
+        appOptions.tempPath = dir.path();
+        platform::excel::Application app(appOptions);
+        app.setSheetsInNewWorkbook(3);
+        auto& book = app.Workbooks().Add();
+        book.Sheets().Item(1).setName(u"Итоги"_s);
+        book.Sheets().Item(2).setName(u"Выгружены"_s);
+        book.Sheets().Item(3).setName(u"Не выгружены"_s);
+        const QString error = engine->WriteProtocolExcel(book, summary);
+        if (!file.isEmpty())
+            book.SaveAs(file);
+        return error;
     }
 
     // The reason each ignored document got, by document id.

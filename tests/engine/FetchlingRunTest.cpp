@@ -1,6 +1,5 @@
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -11,11 +10,6 @@
 #include "engine/HtmlProtocol.h"
 #include "engine/MetadataFile.h"
 #include "platform/diadoc/SandboxData.h"
-#include "platform/excel/Application.h"
-#include "platform/excel/Sheets.h"
-#include "platform/excel/Workbook.h"
-#include "platform/excel/Workbooks.h"
-#include "platform/excel/Worksheet.h"
 
 using namespace fetchlingtest;
 
@@ -181,14 +175,7 @@ TEST_F(FetchlingRunTest, TheExcelProtocolIsFilledFromTheRunsQueuesWithTheEngines
     prepare({});
     run(nodeKey(u"7701234567"_s, u"770101001"_s));
 
-    platform::excel::ApplicationOptions appOptions;
-    platform::excel::Application app(appOptions);
-    app.setSheetsInNewWorkbook(3);
-    auto& book = app.Workbooks().Add();
-    book.Sheets().Item(1).setName(u"Итоги"_s);
-    book.Sheets().Item(2).setName(u"Выгружены"_s);
-    book.Sheets().Item(3).setName(u"Не выгружены"_s);
-    EXPECT_EQ(fetchling.WriteProtocolExcel(book, kSummary), QString());
+    EXPECT_EQ(writeProtocolExcel(kSummary), QString());
     EXPECT_EQ(events.begins, 1);
     EXPECT_EQ(events.ends, 1);
     EXPECT_GE(events.lastCount, 2);
@@ -257,20 +244,9 @@ QStringList documentFoldersOnDisk(const QString& out)
     return folders;
 }
 
-// The "Папка" cells of the "Выгружены" sheet of the run's Excel protocol, saved as the file and read back.
-QStringList folderCells(engine::Fetchling& fetchling, const QString& file)
+// The "Папка" cells of the "Выгружены" sheet of an Excel protocol saved as the file.
+QStringList folderCells(const QString& file)
 {
-    platform::excel::ApplicationOptions appOptions;
-    appOptions.tempPath = QFileInfo(file).path();
-    platform::excel::Application app(appOptions);
-    app.setSheetsInNewWorkbook(3);
-    auto& book = app.Workbooks().Add();
-    book.Sheets().Item(1).setName(u"Итоги"_s);
-    book.Sheets().Item(2).setName(u"Выгружены"_s);
-    book.Sheets().Item(3).setName(u"Не выгружены"_s);
-    EXPECT_EQ(fetchling.WriteProtocolExcel(book, kSummary), QString());
-    book.SaveAs(file);
-
     const test::XlsxSheet unloaded = test::readXlsx(file).sheet(u"Выгружены"_s);
     QStringList cells;
     for (const auto& [reference, cell] : unloaded.cells) {
@@ -308,7 +284,9 @@ TEST_F(FetchlingRunTest, TheExcelProtocolNamesEachFolderAsItIsOnDisk)
     expected.sort();
     EXPECT_EQ(onDisk, expected) << "no emoji is lost or written in half, the line ends count as two";
 
-    const QStringList named = folderCells(fetchling, dir.filePath(u"protocol.xlsx"_s));
+    const QString protocol = dir.filePath(u"protocol.xlsx"_s);
+    EXPECT_EQ(writeProtocolExcel(kSummary, protocol), QString());
+    const QStringList named = folderCells(protocol);
     EXPECT_EQ(named, onDisk) << "the protocol names each folder as it is on disk";
     for (const auto& rec : fetchling.AsyncDocs().UnloadedList())
         EXPECT_TRUE(onDisk.contains(rec->PathForDownload.mid(out.size()))) << rec->PathForDownload.toStdString();
@@ -321,14 +299,16 @@ TEST_F(FetchlingRunTest, AFolderWhoseNameStartsWithABlankIsNamedWithIt)
     options.Set_StructurePath(u"Документ"_s);
     addDocument(u"untitled-e41b"_s, {{u"title"_s, QString()}});
     signIn();
-    auto& fetchling = makeEngine();
+    makeEngine();
     prepare({});
     run(nodeKey(u"7701234567"_s, u"770101001"_s));
     EXPECT_TRUE(ignoredReasons().isEmpty()) << ignoredReasons().values().join(u'\n').toStdString();
 
     const QStringList onDisk = documentFoldersOnDisk(out);
     EXPECT_EQ(onDisk, QStringList({u" ~e41b"_s}));
-    EXPECT_EQ(folderCells(fetchling, dir.filePath(u"protocol.xlsx"_s)), onDisk);
+    const QString protocol = dir.filePath(u"protocol.xlsx"_s);
+    EXPECT_EQ(writeProtocolExcel(kSummary, protocol), QString());
+    EXPECT_EQ(folderCells(protocol), onDisk);
 }
 
 } // namespace

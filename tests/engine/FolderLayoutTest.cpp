@@ -52,6 +52,20 @@ template <typename T> Variant object(std::shared_ptr<T> value)
     return Variant(std::static_pointer_cast<Object>(std::move(value)));
 }
 
+// A document folder's name that a cut must leave whole: the document's title, the length limit and
+// the pattern's elements, the path expected, and the box's name and the identifier when they are
+// not the usual ones.
+struct CutCase
+{
+    const char* name;
+    QString title;
+    int maxLength;
+    QStringList elements;
+    QString expected;
+    QString organisation = u"Ромашка"_s;
+    QString documentId = kDocumentId;
+};
+
 class FolderLayoutTest : public testing::Test
 {
 protected:
@@ -99,6 +113,16 @@ protected:
     {
         layout.setPattern(elements.join(u'?'));
         return layout.MoldPath(record, *doc, date);
+    }
+
+    // The path of the case's document, in a run of the case's length limit.
+    QString moldCase(const CutCase& c)
+    {
+        doc->title = c.title;
+        doc->documentId = c.documentId;
+        box->name = c.organisation;
+        layout.startRun(c.maxLength, true);
+        return mold(c.elements);
     }
 
     testsupport::TestRegistry registry;
@@ -476,59 +500,42 @@ TEST_F(FolderLayoutTest, CutsFallBetweenCharactersAndHalfAPairIsDropped)
     const QChar high(char16_t(0xD83D));
     const QChar low(char16_t(0xDE00));
     const QString accented = u"и"_s + QChar(0x0301);
-    const struct
-    {
-        const char* name;
-        QString title;
-        QString organisation;
-        QString documentId;
-        QStringList elements;
-        QString expected;
-    } cases[] = {
+    const CutCase cases[] = {
         {"EmojiAtTheTitlesLimit",
          QString(99, u'а') + emoji + u"хвост"_s,
-         u"Ромашка"_s,
-         kDocumentId,
+         100,
          {u"Документ"_s},
          QString(99, u'а') + emoji + u" ~e41b"_s},
         {"AccentAtTheTitlesLimit",
          QString(99, u'ж') + accented + u"хвост"_s,
-         u"Ромашка"_s,
-         kDocumentId,
+         100,
          {u"Документ"_s},
          QString(99, u'ж') + accented + u" ~e41b"_s},
         {"EmojiAtTheNamesLimit",
          u"Акт 12"_s,
-         u"ООО "_s + QString(99, u'Ж') + emoji + u"Ж"_s,
-         kDocumentId,
+         100,
          {u"Наименование организации"_s, u"\\"_s},
-         QString(99, u'Ж') + emoji + u'/'},
+         QString(99, u'Ж') + emoji + u'/',
+         u"ООО "_s + QString(99, u'Ж') + emoji + u"Ж"_s},
         {"EmojiInTheIdentifiersEnd",
          u"Акт 12"_s,
-         u"Ромашка"_s,
-         u"0f3c2a1e-1111-4000-8000-0000000000"_s + emoji + u"e41"_s,
+         100,
          {u"Документ"_s},
-         u"Акт 12 ~"_s + emoji + u"e41"_s},
-        {"HalfAPairInTheTitle",
-         u"Акт"_s + high + u" 12"_s + low,
+         u"Акт 12 ~"_s + emoji + u"e41"_s,
          u"Ромашка"_s,
-         kDocumentId,
-         {u"Документ"_s},
-         u"Акт 12 ~e41b"_s},
+         u"0f3c2a1e-1111-4000-8000-0000000000"_s + emoji + u"e41"_s},
+        {"HalfAPairInTheTitle", u"Акт"_s + high + u" 12"_s + low, 100, {u"Документ"_s}, u"Акт 12 ~e41b"_s},
         {"HalfAPairInTheNameAndTheIdentifier",
          u"Акт 12"_s,
-         u"Ром"_s + low + u"ашка"_s,
-         u"0f3c2a1e-1111-4000-8000-00000000e4"_s + high + u"1b"_s,
+         100,
          {u"Наименование организации"_s, u"\\"_s, u"Документ"_s},
-         u"Ромашка/Акт 12 ~e41b"_s},
+         u"Ромашка/Акт 12 ~e41b"_s,
+         u"Ром"_s + low + u"ашка"_s,
+         u"0f3c2a1e-1111-4000-8000-00000000e4"_s + high + u"1b"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc->title = c.title;
-        doc->documentId = c.documentId;
-        box->name = c.organisation;
-        layout.startRun(100, true);
-        EXPECT_EQ(mold(c.elements), c.expected);
+        EXPECT_EQ(moldCase(c), c.expected);
     }
 }
 
@@ -539,111 +546,70 @@ TEST_F(FolderLayoutTest, CutsFallBetweenCharactersAndHalfAPairIsDropped)
 TEST_F(FolderLayoutTest, AnEmojiAfterComplexScriptsIsNeverCutInHalf)
 {
     const QString emoji = u"😀"_s;
-    const struct
-    {
-        const char* name;
-        QString title;
-        QString organisation;
-        QString documentId;
-        int maxLength;
-        QStringList elements;
-        QString expected;
-    } cases[] = {
-        {"DevanagariTitleAtTheLimit",
-         u"कि"_s + emoji + u"хвост"_s,
-         u"Ромашка"_s,
-         kDocumentId,
-         2,
-         {u"Документ"_s},
-         u"कि"_s + emoji + u" ~e41b"_s},
-        {"ThaiTitleAtTheLimit",
-         u"เ"_s + emoji + u"хвост"_s,
-         u"Ромашка"_s,
-         kDocumentId,
-         2,
-         {u"Документ"_s},
-         u"เ"_s + emoji + u" ~e41b"_s},
+    const CutCase cases[] = {
+        {"DevanagariTitleAtTheLimit", u"कि"_s + emoji + u"хвост"_s, 2, {u"Документ"_s}, u"कि"_s + emoji + u" ~e41b"_s},
+        {"ThaiTitleAtTheLimit", u"เ"_s + emoji + u"хвост"_s, 2, {u"Документ"_s}, u"เ"_s + emoji + u" ~e41b"_s},
         {"DevanagariAndABlankAtTheLimit",
          u"क "_s + emoji + u"хвост"_s,
-         u"Ромашка"_s,
-         kDocumentId,
          3,
          {u"Документ"_s},
          u"क "_s + emoji + u" ~e41b"_s},
         {"KhmerOrganisationAtTheLimit",
          u"Акт 12"_s,
-         u"ООО ក"_s + emoji + u"хвост"_s,
-         kDocumentId,
          2,
          {u"Наименование организации"_s, u"\\"_s},
-         u"ក"_s + emoji + u'/'},
+         u"ក"_s + emoji + u'/',
+         u"ООО ក"_s + emoji + u"хвост"_s},
         {"MyanmarCounterpartyAtTheLimit",
          u"Акт 12"_s,
-         u"Ромашка"_s,
-         kDocumentId,
          2,
          {u"Наименование организации"_s, u"-"_s, u"Наименование контрагента"_s, u"\\"_s},
          u"Ро-က"_s + emoji + u'/'},
         {"EmojiEndsAtTheFileSystemsLimit",
          QString(239, u'a') + u"कि"_s + emoji + u"b"_s,
-         u"Ромашка"_s,
-         kDocumentId,
          999,
          {u"Документ"_s},
          QString(239, u'a') + u"कि"_s + emoji + u" ~e41b"_s},
         {"EmojiOneByteBeyondTheFileSystemsLimit",
          QString(240, u'a') + u"कि"_s + emoji,
-         u"Ромашка"_s,
-         kDocumentId,
          999,
          {u"Документ"_s},
          QString(240, u'a') + u"कि ~e41b"_s},
         {"BengaliLevelAtTheFileSystemsLimit",
          u"Акт 12"_s,
-         QString(249, u'a') + u"ক"_s + emoji,
-         kDocumentId,
          999,
          {u"Наименование организации"_s, u"\\"_s},
-         QString(249, u'a') + u"ক/"_s},
+         QString(249, u'a') + u"ক/"_s,
+         QString(249, u'a') + u"ক"_s + emoji},
         {"TamilIdentifierSuffix",
          u"Акт 12"_s,
-         u"Ромашка"_s,
-         u"0f3c2a1e-த"_s + emoji + u"e41"_s,
          100,
          {u"Документ"_s},
-         u"Акт 12 ~"_s + emoji + u"e41"_s},
+         u"Акт 12 ~"_s + emoji + u"e41"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-த"_s + emoji + u"e41"_s},
         {"DevanagariIdentifierSuffix",
          u"Акт 12"_s,
-         u"Ромашка"_s,
-         u"0f3c2a1e-कि"_s + emoji + u"e41"_s,
          100,
          {u"Документ"_s},
-         u"Акт 12 ~"_s + emoji + u"e41"_s},
-        {"LineEndInTheTitleAtTheLimit", u"Акт\r\n12"_s, u"Ромашка"_s, kDocumentId, 4, {u"Документ"_s}, u"Акт_ ~e41b"_s},
-        {"LineEndsOnlyInTheTitle",
-         u"\r\n"_s.repeated(60),
+         u"Акт 12 ~"_s + emoji + u"e41"_s,
          u"Ромашка"_s,
-         kDocumentId,
-         100,
-         {u"Документ"_s},
-         QString(100, u'_') + u" ~e41b"_s},
+         u"0f3c2a1e-कि"_s + emoji + u"e41"_s},
+        {"LineEndInTheTitleAtTheLimit", u"Акт\r\n12"_s, 4, {u"Документ"_s}, u"Акт_ ~e41b"_s},
+        {"LineEndsOnlyInTheTitle", u"\r\n"_s.repeated(60), 100, {u"Документ"_s}, QString(100, u'_') + u" ~e41b"_s},
         {"LineEndInTheIdentifierSuffix",
          u"Акт 12"_s,
-         u"Ромашка"_s,
-         u"0f3c2a1e-e4\r\n"_s,
          100,
          {u"Документ"_s},
-         u"Акт 12 ~e4__"_s},
+         u"Акт 12 ~e4__"_s,
+         u"Ромашка"_s,
+         u"0f3c2a1e-e4\r\n"_s},
     };
+    doc->counteragent =
+        object(std::make_shared<fakediadoc::FakeParty>(u"5001000002"_s, u"500101001"_s, u"က"_s + emoji + u"хвост"_s));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        doc->title = c.title;
-        doc->documentId = c.documentId;
-        box->name = c.organisation;
-        doc->counteragent = object(
-            std::make_shared<fakediadoc::FakeParty>(u"5001000002"_s, u"500101001"_s, u"က"_s + emoji + u"хвост"_s));
-        layout.startRun(c.maxLength, true);
-        const QString path = mold(c.elements);
+        const QString path = moldCase(c);
         EXPECT_EQ(path, c.expected);
         EXPECT_TRUE(path.isValidUtf16());
     }

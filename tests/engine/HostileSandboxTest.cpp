@@ -13,11 +13,6 @@
 #include "engine/WebAddresses.h"
 #include "platform/diadoc/SandboxData.h"
 #include "platform/diadoc/SandboxGenerator.h"
-#include "platform/excel/Application.h"
-#include "platform/excel/Sheets.h"
-#include "platform/excel/Workbook.h"
-#include "platform/excel/Workbooks.h"
-#include "platform/excel/Worksheet.h"
 #include "platform/zip/EntryName.h"
 #include "support/Office.h"
 
@@ -143,21 +138,6 @@ protected:
         for (const QString& level : rec.Path.mid(out.size()).split(u'/'))
             EXPECT_LE(::engine::NameCleaning::utf8Size(level), ::engine::NameCleaning::kMaxNameBytes);
     }
-
-    QString writeExcel(const QString& file)
-    {
-        platform::excel::ApplicationOptions appOptions;
-        appOptions.tempPath = dir.path();
-        platform::excel::Application app(appOptions);
-        app.setSheetsInNewWorkbook(3);
-        auto& book = app.Workbooks().Add();
-        book.Sheets().Item(1).setName(u"Итоги"_s);
-        book.Sheets().Item(2).setName(u"Выгружены"_s);
-        book.Sheets().Item(3).setName(u"Не выгружены"_s);
-        EXPECT_EQ(engine->WriteProtocolExcel(book, kSummary), QString());
-        book.SaveAs(file);
-        return file;
-    }
 };
 
 // Both download modes: nothing of the content is lost to the program's own files, and all three
@@ -197,7 +177,8 @@ TEST_F(HostileSandboxTest, EveryContentFileIsKeptAndTheProtocolsHoldInertCleaned
         const QString csv = out + u"Протокол.csv"_s;
         ASSERT_TRUE(engine->WriteProtocolHtml(html, kSummary));
         ASSERT_TRUE(engine->WriteProtocolCsv(csv));
-        const QString xlsx = writeExcel(out + u"Протокол.xlsx"_s);
+        const QString xlsx = out + u"Протокол.xlsx"_s;
+        EXPECT_EQ(writeProtocolExcel(kSummary, xlsx), QString());
 
         const QByteArray page = readAll(html);
         EXPECT_TRUE(holdsOnlyPrintableBytes(page));

@@ -14,9 +14,6 @@ namespace mainwindow::test {
 
 namespace {
 
-using platform::diadoc::FaultEffect;
-using platform::diadoc::FaultRule;
-
 QString selectedKey(const QTabBar* tabs)
 {
     return tabs->tabData(tabs->currentIndex()).toString();
@@ -143,19 +140,12 @@ protected:
 TEST_P(StopThenCloseTest, TheGridsReadNoRecordThatIsGone)
 {
     const int round = GetParam();
-    for (const QString& operation : {u"SaveAllContentAsync"_s, u"SaveAllContentZipAsync"_s}) {
-        FaultRule rule;
-        rule.operation = operation;
-        rule.effect = FaultEffect::Late;
-        rule.extraDelayMs = 3000 + 1700 * round;
-        service()->addFault(rule);
-    }
+    slowDownloads(3000 + 1700 * round);
     const MessageCapture capture;
     const auto window = load({}, &pumped);
     window->show();
     const MainWindowControls& c = window->controls();
     int passesInFlight = 0;
-    bool stopped = false;
     bool closing = false;
     int paintedInTheWait = 0;
     ui.onProcessEvents = [&] {
@@ -164,17 +154,12 @@ TEST_P(StopThenCloseTest, TheGridsReadNoRecordThatIsGone)
             for (QTableView* grid : {c.theGridTasks, c.theGridDocs})
                 grid->viewport()->repaint();
             ++paintedInTheWait;
-        } else if (!stopped && window->busyMode() == 2 && selectedKey(c.theTabsDocs) == u"UnloadingList"_s
-                   && c.theGridDocs->model()->rowCount() > 0 && ++passesInFlight > round) {
-            stopped = true;
-            execute(*window);
         }
     };
-    ui.expectBox(vbYes); // the stop question
-    ui.expectBox(vbNo);  // the end message with the Excel offer
-    execute(*window);
-    ASSERT_TRUE(stopped);
-    ASSERT_EQ(listener.ended.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(executeAndStop(*window, [&] {
+        return window->busyMode() == 2 && selectedKey(c.theTabsDocs) == u"UnloadingList"_s
+               && c.theGridDocs->model()->rowCount() > 0 && ++passesInFlight > round;
+    }));
     ASSERT_TRUE(listener.ended.front().stopped);
     ASSERT_GT(c.theGridDocs->model()->rowCount(), 0) << "downloads are in flight";
     for (QTableView* grid : {c.theGridTasks, c.theGridDocs})

@@ -8,7 +8,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace core::msgbox;
-using platform::diadoc::FaultEffect;
 using platform::diadoc::FaultRule;
 
 namespace mainwindow::test {
@@ -93,18 +92,6 @@ protected:
         ui.errorDialogInstalled = true;
     }
 
-    // Every download completes only after this much time on the service's clock.
-    void slowDownloads(qint64 delayMs)
-    {
-        for (const QString& operation : {u"SaveAllContentAsync"_s, u"SaveAllContentZipAsync"_s}) {
-            FaultRule rule;
-            rule.operation = operation;
-            rule.effect = FaultEffect::Late;
-            rule.extraDelayMs = delayMs;
-            service()->addFault(rule);
-        }
-    }
-
     static QString tabCount(const QTabBar* tabs, const QString& key)
     {
         const QString caption = tabCaption(tabs, key);
@@ -141,24 +128,17 @@ TEST_F(WindowReentryTest, DuringTheWaitForDownloadsInFlightExecuteAndCloseDoNoth
     const auto window = load<CountingWindow>({}, &pumped);
     window->show();
     const MainWindowControls& c = window->controls();
-    bool stopped = false;
     bool closing = false;
     int inTheWait = 0;
     ui.onProcessEvents = [&] {
-        if (!stopped && window->busyMode() == 2 && tabCount(c.theTabsDocs, u"UnloadingList"_s) != u"0"_s) {
-            stopped = true;
-            execute(*window);
-        } else if (closing && telling.sleeping > 0) {
+        if (closing && telling.sleeping > 0) {
             ++inTheWait;
             execute(*window);
             window->close();
         }
     };
-    ui.expectBox(vbYes); // the stop question
-    ui.expectBox(vbNo);  // the end message with the Excel offer
-    execute(*window);
-    ASSERT_TRUE(stopped);
-    ASSERT_EQ(listener.ended.size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(executeAndStop(
+        *window, [&] { return window->busyMode() == 2 && tabCount(c.theTabsDocs, u"UnloadingList"_s) != u"0"_s; }));
     ASSERT_TRUE(listener.ended.at(0).stopped);
     const bool viewerAsked = listener.ended.at(0).unloaded > 0;
     if (viewerAsked)
@@ -193,18 +173,8 @@ TEST_F(WindowReentryTest, AStartThatWaitsForTheLastRunsDownloadsSaysSo)
     const auto window = load<CountingWindow>({}, &pumped);
     window->show();
     const MainWindowControls& c = window->controls();
-    bool stopped = false;
-    ui.onProcessEvents = [&] {
-        if (!stopped && window->busyMode() == 2 && tabCount(c.theTabsDocs, u"UnloadingList"_s) != u"0"_s) {
-            stopped = true;
-            execute(*window);
-        }
-    };
-    ui.expectBox(vbYes); // the stop question
-    ui.expectBox(vbNo);  // the end message with the Excel offer
-    execute(*window);
-    ASSERT_TRUE(stopped);
-    ASSERT_EQ(listener.ended.size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(executeAndStop(
+        *window, [&] { return window->busyMode() == 2 && tabCount(c.theTabsDocs, u"UnloadingList"_s) != u"0"_s; }));
 
     QStringList shownInTheWait;
     ui.onProcessEvents = [&] {

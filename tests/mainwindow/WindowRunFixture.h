@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,29 @@ protected:
 
     void execute(frmDiadocUnloadDocs& window) { window.controls().theButtonExecute->click(); }
 
+    // Runs through Execute and stops the run with a second click at the first pass of its message
+    // loop where stopNow() holds; the test's own ui.onProcessEvents still comes first on each pass.
+    // The stop question is answered yes and the end message's Excel offer no; the one run ended.
+    void executeAndStop(frmDiadocUnloadDocs& window, const std::function<bool()>& stopNow)
+    {
+        const std::function<void()> eachPass = ui.onProcessEvents;
+        bool stopped = false;
+        ui.onProcessEvents = [&] {
+            if (eachPass)
+                eachPass();
+            if (!stopped && stopNow()) {
+                stopped = true;
+                execute(window);
+            }
+        };
+        ui.expectBox(core::msgbox::vbYes); // the stop question
+        ui.expectBox(core::msgbox::vbNo);  // the end message with the Excel offer
+        execute(window);
+        ui.onProcessEvents = eachPass;
+        ASSERT_TRUE(stopped);
+        ASSERT_EQ(listener.ended.size(), 1U);
+    }
+
     // The protocol files in the unload folder, by their extension.
     QStringList protocols() const { return QDir(out()).entryList({kProtocolPrefix + u'*'}, QDir::Files, QDir::Name); }
 
@@ -107,6 +131,19 @@ protected:
     std::shared_ptr<platform::diadoc::SandboxService> service()
     {
         return factory.service(options.Get_DiadocServerURL());
+    }
+
+    // Every download completes only after this much time on the service's clock.
+    void slowDownloads(qint64 delayMs)
+    {
+        for (const QString& operation :
+             {QStringLiteral("SaveAllContentAsync"), QStringLiteral("SaveAllContentZipAsync")}) {
+            platform::diadoc::FaultRule rule;
+            rule.operation = operation;
+            rule.effect = platform::diadoc::FaultEffect::Late;
+            rule.extraDelayMs = delayMs;
+            service()->addFault(rule);
+        }
     }
 
     // The run's end as a listener hears it.

@@ -20,7 +20,30 @@ namespace failure = testsupport::failure;
 
 namespace {
 
-using StartSequenceTest = testsupport::RunFixture;
+// The run fixture whose starts sign in to the sample and take the choices the settings hold on
+// the fixture's day.
+class StartSequenceTest : public testsupport::RunFixture
+{
+protected:
+    run::SignIn::Outcome signIn() { return run::SignIn(options, diadoc, ui).signIn(); }
+
+    // A start with the choices stored now, for the organisations signed in.
+    run::StartSequence::Result startStored(run::StartSequence& start, const run::SignIn::Outcome& signedIn)
+    {
+        return start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
+                           signedIn.organisations);
+    }
+
+    // A whole run from 1 December 2024 with "99.99.9999" stored as the period's end, the run log
+    // on or off.
+    run::RunOutcome runWithAStoredEndThatIsNoDate(int createLogFile)
+    {
+        options.Set_CreateLogFile(createLogFile);
+        options.Set_FromDate(u"01.12.2024"_s);
+        options.Set_ToDate(u"99.99.9999"_s);
+        return makeRun()->run();
+    }
+};
 
 // An observer that runs a test's hook at each change of the queues: the place where an allocation
 // fails inside the run.
@@ -82,12 +105,9 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
                 }
             };
         }
-        const run::SignIn signIn(options, diadoc, ui);
-        const run::SignIn::Outcome signedIn = signIn.signIn();
+        const run::SignIn::Outcome signedIn = signIn();
         run::StartSequence start(services, hooked);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         ASSERT_TRUE(thrown);
         ASSERT_TRUE(result.ran);
@@ -111,9 +131,7 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
 
         ui.boxes.clear();
         EXPECT_TRUE(start.refusesNewRuns());
-        const auto again =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto again = startStored(start, signedIn);
         EXPECT_FALSE(again.ran);
         EXPECT_EQ(again.exitCode, run::StartSequence::kExitRefused);
         EXPECT_TRUE(again.refusal.startsWith(
@@ -148,12 +166,9 @@ TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProto
             if (kind == c.kind)
                 throw std::bad_alloc();
         };
-        const run::SignIn signIn(options, diadoc, ui);
-        const run::SignIn::Outcome signedIn = signIn.signIn();
+        const run::SignIn::Outcome signedIn = signIn();
         run::StartSequence start(services, hooked);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         ASSERT_TRUE(result.ran);
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitProtocolsFailed);
@@ -182,11 +197,7 @@ TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProto
 // program's own making, and the run log says which value was replaced.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
 {
-    options.Set_CreateLogFile(1);
-    options.Set_FromDate(u"01.12.2024"_s);
-    options.Set_ToDate(u"99.99.9999"_s);
-    auto run = makeRun();
-    const auto outcome = run->run();
+    const auto outcome = runWithAStoredEndThatIsNoDate(1);
     EXPECT_EQ(outcome.from, u"01.12.2024"_s);
     EXPECT_EQ(outcome.to, u"15.01.2025"_s);
     EXPECT_GT(outcome.listed, 0);
@@ -203,11 +214,7 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
 // in the end message and in the printed lines, where the run's other messages go.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsToldWithTheRunsEnd)
 {
-    options.Set_CreateLogFile(0);
-    options.Set_FromDate(u"01.12.2024"_s);
-    options.Set_ToDate(u"99.99.9999"_s);
-    auto run = makeRun();
-    const auto outcome = run->run();
+    const auto outcome = runWithAStoredEndThatIsNoDate(0);
     const QString sentence =
         u"Сохранённое значение ToDate \"99.99.9999\" не является датой и заменено значением по умолчанию 15.01.2025."_s;
     EXPECT_TRUE(outcome.endText.contains(sentence)) << outcome.endText.toStdString();
@@ -220,10 +227,7 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsToldWithTheRunsEnd)
 // error; the start takes the folder before its run and lets it go however it ends.
 TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck)
 {
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
-    const auto choices = [&] {
-        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
-    };
+    const run::SignIn::Outcome signedIn = signIn();
     const QString refusal = run::UnloadFolderLock::refusalText(out());
     {
         const run::UnloadFolderLock anotherRun(out());
@@ -232,7 +236,7 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
         ui.errorDialogInstalled = true;
         ui.expectBox(vbOK);
         run::StartSequence start(services, observer);
-        const auto result = start.start(choices(), signedIn.organisations);
+        const auto result = startStored(start, signedIn);
         EXPECT_FALSE(result.ran);
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitRefused);
         EXPECT_EQ(result.refusal, refusal);
@@ -256,11 +260,11 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
     hooked.onTasks = [&](const run::TaskCounts&) {
         if (!tried) {
             tried = true;
-            during = second.start(choices(), signedIn.organisations);
+            during = startStored(second, signedIn);
         }
     };
     run::StartSequence first(services, hooked);
-    const auto ran = first.start(choices(), signedIn.organisations);
+    const auto ran = startStored(first, signedIn);
     ASSERT_TRUE(tried);
     EXPECT_TRUE(ran.ran);
     EXPECT_FALSE(during.ran);
@@ -270,7 +274,7 @@ TEST_F(StartSequenceTest, AFolderThatAnotherRunUnloadsIntoIsRefusedAsAStartCheck
     EXPECT_TRUE(ui.errorDialogCalls.empty());
     EXPECT_FALSE(QFile::exists(out() + QString::fromUtf16(run::UnloadFolderLock::kFileName)));
 
-    const auto after = second.start(choices(), signedIn.organisations);
+    const auto after = startStored(second, signedIn);
     EXPECT_TRUE(after.ran) << after.refusal.toStdString();
     EXPECT_FALSE(second.run().lastOutcome().stopped);
 }
@@ -325,7 +329,7 @@ TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
     };
     options.Set_CreateLogFile(1);
     options.Set_LastDateEnd(u"10.01.2025"_s);
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.boxes.clear();
@@ -334,9 +338,7 @@ TEST_F(StartSequenceTest, ARefusedPeriodNamesTheStoredDateThatWasNoDate)
         options.Set_DateBeginMove(c.beginMove);
         options.Set_DateEndYesterday(c.endYesterday);
         run::StartSequence start(services, observer);
-        const auto result =
-            start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                        signedIn.organisations);
+        const auto result = startStored(start, signedIn);
         EXPECT_EQ(result.refusal, c.refusal);
         EXPECT_EQ(result.ran, c.refusal.isEmpty());
         if (!c.refusal.isEmpty()) {
@@ -400,11 +402,8 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         {"runStarted", false, false, true},
         {"tasksChanged", false, true, true},
     };
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     ASSERT_FALSE(signedIn.organisations.persons->isEmpty());
-    const auto choices = [&] {
-        return run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.step) + (c.programEnds ? ", the program ends" : ", the person stops"));
         QDir(out()).removeRecursively();
@@ -412,7 +411,7 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         StepObserver steps;
         run::StartSequence start(services, steps);
         if (c.afterAnotherRun) {
-            ASSERT_EQ(start.start(choices(), signedIn.organisations).exitCode, run::StartSequence::kExitDone);
+            ASSERT_EQ(startStored(start, signedIn).exitCode, run::StartSequence::kExitDone);
             options.Set_LastDateEnd(u"15.06.2024"_s);
         }
         steps.step = QString::fromLatin1(c.step);
@@ -424,7 +423,7 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
         };
         const int endedBefore = steps.ended;
 
-        const auto result = start.start(choices(), signedIn.organisations);
+        const auto result = startStored(start, signedIn);
 
         EXPECT_EQ(steps.atStep, nullptr) << "the step was reached";
         EXPECT_EQ(result.exitCode, run::StartSequence::kExitStopped);
@@ -448,14 +447,12 @@ TEST_F(StartSequenceTest, AStopAskedAtAnyStepOfTheStartIsKeptForItsRun)
 // Once the program is ending, no start begins any more, and nothing is asked.
 TEST_F(StartSequenceTest, NoStartBeginsOnceTheProgramIsEnding)
 {
-    const run::SignIn::Outcome signedIn = run::SignIn(options, diadoc, ui).signIn();
+    const run::SignIn::Outcome signedIn = signIn();
     StepObserver steps;
     run::StartSequence start(services, steps);
     start.run().requestEnd();
     ui.boxes.clear();
-    const auto result =
-        start.start(run::StartSequence::storedChoices(options, QDate(2025, 1, 15), signedIn.organisations.nodes),
-                    signedIn.organisations);
+    const auto result = startStored(start, signedIn);
     EXPECT_TRUE(result.stoppedBeforeRun());
     EXPECT_EQ(steps.ended, 0);
     EXPECT_TRUE(ui.boxes.empty());
