@@ -1,5 +1,7 @@
 #include "Graphemes.h"
 
+#include <algorithm>
+
 #include <QTextBoundaryFinder>
 
 namespace core {
@@ -16,11 +18,27 @@ bool splitsACharacter(QStringView text, qsizetype at)
     return (before.isHighSurrogate() && after.isLowSurrogate()) || (before == u'\r' && after == u'\n');
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; });
+}
+
 } // namespace
 
 QList<qsizetype> Graphemes::ends(const QString& text)
 {
     QList<qsizetype> result;
+    // A text of ASCII alone (a document's identifier, most numbers and dates): no ASCII character
+    // joins its neighbour but a line end, so each code unit is a character of its own. Qt's
+    // boundary finder would first look up the properties of every one of them.
+    if (isAscii(text)) {
+        result.reserve(text.size());
+        for (qsizetype end = 1; end <= text.size(); ++end) {
+            if (!splitsACharacter(text, end))
+                result.append(end);
+        }
+        return result;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
         if (!splitsACharacter(text, boundary))

@@ -13,6 +13,9 @@ bool isLineCharacter(char16_t unit)
 qsizetype keptLength(QStringView text, qsizetype i)
 {
     const char16_t unit = text[i].unicode();
+    // Most texts are mostly printable ASCII, which needs no look-up of its category.
+    if (unit >= 0x20 && unit < 0x7F)
+        return 1;
     if (QChar::isHighSurrogate(unit))
         return i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 0;
     if (QChar::isLowSurrogate(unit) || unit == 0xFFFE || unit == 0xFFFF)

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <QList>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +66,29 @@ TEST(GraphemesTest, FirstAndLastCutBetweenCharacters)
             EXPECT_TRUE(Graphemes::last(c.text, n).isValidUtf16());
         }
     }
+}
+
+// Texts of ASCII alone are cut without Qt's boundary finder: every pair of ASCII code units, alone
+// and between letters, ends where the finder ends it, a line end kept whole.
+TEST(GraphemesTest, AsciiEndsWhereTheBoundaryFinderEndsIt)
+{
+    const auto finderEnds = [](const QString& text) {
+        QList<qsizetype> ends;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype boundary = finder.toNextBoundary(); boundary > 0; boundary = finder.toNextBoundary()) {
+            if (!(text.at(boundary - 1) == u'\r' && boundary < text.size() && text.at(boundary) == u'\n'))
+                ends.append(boundary);
+        }
+        return ends;
+    };
+    for (char16_t a = 0; a < 0x80; ++a) {
+        for (char16_t b = 0; b < 0x80; ++b) {
+            const QString pair = QString(QChar(a)) + QChar(b);
+            for (const QString& text : {pair, QString(u"x"_s + pair + u"y"_s)}) {
+                SCOPED_TRACE(testing::Message() << int(a) << " " << int(b));
+                ASSERT_EQ(Graphemes::ends(text), finderEnds(text));
+            }
+        }
+    }
+    EXPECT_EQ(Graphemes::ends(u"a\r\n\r\r\nb"_s), (QList<qsizetype>{1, 3, 4, 6, 7}));
 }
