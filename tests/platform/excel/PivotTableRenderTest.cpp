@@ -28,6 +28,26 @@ const QString kOrganisation = u"Организация,\r\nподразделе�
 const QString kParty = u"Контрагент"_s;
 const QString kDirection = u"Вх. / исх. /\r\nвнутренний"_s;
 
+// The process's C locale set to "C" for the life of the object, the old one back afterwards. It is
+// changed on the test's main thread with no other thread running, so the process-wide setting is
+// no race here.
+class PlainLocale final
+{
+public:
+    PlainLocale()
+    {
+        if (const char* current = std::setlocale(LC_ALL, nullptr)) // NOLINT(concurrency-mt-unsafe)
+            m_previous = current;
+        std::setlocale(LC_ALL, "C"); // NOLINT(concurrency-mt-unsafe)
+    }
+    ~PlainLocale() { std::setlocale(LC_ALL, m_previous.c_str()); } // NOLINT(concurrency-mt-unsafe)
+    PlainLocale(const PlainLocale&) = delete;
+    PlainLocale& operator=(const PlainLocale&) = delete;
+
+private:
+    std::string m_previous = "C";
+};
+
 class PivotTableRenderTest : public ::testing::Test
 {
 protected:
@@ -163,18 +183,18 @@ TEST_F(PivotTableRenderTest, ItemsAreInTheRussianOrderWhateverTheProcesssLocale)
     const QStringList expected{u"2024"_s, u"апельсин"_s, u"Ежевика"_s, u"Ёлка"_s, u"Ель"_s, u"жук"_s, u"Яблоко"_s};
     for (const bool russian : {false, true}) {
         SCOPED_TRACE(russian);
-        const std::string previous = std::setlocale(LC_ALL, nullptr);
-        std::setlocale(LC_ALL, "C");
-        std::optional<testsupport::RussianLocale> locale;
-        if (russian) {
-            locale.emplace();
-            if (!locale->available())
-                continue;
+        QString file;
+        {
+            const PlainLocale plain;
+            std::optional<testsupport::RussianLocale> locale;
+            if (russian) {
+                locale.emplace();
+                ASSERT_TRUE(locale->available())
+                    << "the ru_RU.UTF-8 locale is not generated (scripts/setup.sh does it)";
+            }
+            m_book->Sheets().Item(1).setPivotTable(spec(8, 4));
+            file = save();
         }
-        m_book->Sheets().Item(1).setPivotTable(spec(8, 4));
-        const QString file = save();
-        locale.reset();
-        std::setlocale(LC_ALL, previous.c_str());
         const std::vector<test::XlsxPivotTable> tables = test::readXlsxPivotTables(file);
         ASSERT_EQ(tables.size(), 1u);
         EXPECT_EQ(shownItems(tables[0], 2), expected);
