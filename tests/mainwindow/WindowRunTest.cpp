@@ -390,6 +390,7 @@ TEST_F(WindowRunTest, TheStartReadsTheTypedDatesAndDoesNotGoWhileOneIsRefused)
                                     + core::dateText(before) + u'.')
             << to.refusal().toStdString();
         EXPECT_TRUE(to.hasFocus());
+        testsupport::screenshot(*window, u"mainwindow-start-held-back"_s);
         EXPECT_EQ(to.date(), before);
         EXPECT_EQ(window->busyMode(), 0);
     }
