@@ -95,10 +95,12 @@ private:
     // What was typed since the box last showed its date: the text between what stood before and
     // after the selection it was typed over while both are still there, else the whole text.
     QString typedText() const;
-    // The text to read: the whole text, or else the part typed over a selection when only that
-    // part is a date (or looks like the beginning of one).
+    // The text to read, as the box shows it: the part typed over a selection when that part is a
+    // whole date by itself, else the whole text when it is one, else the part typed when it looks
+    // like a date or its beginning, else the whole text.
     QString textToRead() const;
-    void take(const QString& text);
+    // Takes the date of the text or refuses the text, quoting it as it was shown.
+    void take(const QString& shown);
     void refuse(const QString& reason);
     void showRefusal();
     void clearRefusal();
