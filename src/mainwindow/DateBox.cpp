@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOption>
 #include <QWheelEvent>
 
@@ -63,13 +64,6 @@ bool mayBecomeWhole(const QString& text)
     static const QRegularExpression kBeginning(
         QRegularExpression::anchoredPattern(uR"(\d{0,8}|\d{1,2}\.(\d{1,2}(\.\d{0,4})?)?)"_s));
     return kBeginning.match(text).hasMatch();
-}
-
-// The text has all a date can have: eight digits, or a four-digit year after two separators.
-bool complete(const QString& text)
-{
-    static const QRegularExpression kComplete(QRegularExpression::anchoredPattern(uR"(\d{8}|[^.]+\.[^.]+\.\d{4})"_s));
-    return kComplete.match(text).hasMatch();
 }
 
 // Digits in ASCII only: the box shows no others, and QChar::isDigit takes every script's.
@@ -234,13 +228,10 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const bool typing = typesText(*event);
-    if (typing)
+    // A key only edits the text: "2.12.2024" on the way to "20.12.2024" looks whole and is not.
+    if (typesText(*event))
         beginTyping();
     QLineEdit::keyPressEvent(event);
-    // A date typed to its last digit is read at once: the box shows what it took, or why not.
-    if (typing && isModified() && complete(typedText()))
-        takeText();
 }
 
 void DateBox::focusOutEvent(QFocusEvent* event)
@@ -288,13 +279,48 @@ void DateBox::dropEvent(QDropEvent* event)
 
 void DateBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    // The menu's paste reads the pasted text as the keys do.
-    if (auto* pasteAction = menu->findChild<QAction*>(u"edit-paste"_s)) {
-        disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
-        connect(pasteAction, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
-    }
+    const std::unique_ptr<QMenu> menu(contextMenu());
     menu->exec(event->globalPos());
+}
+
+std::unique_ptr<QMenu> DateBox::contextMenu()
+{
+    // The items and texts of any text box's menu (Qt's own, in the catalogue's language), built
+    // here because Qt's menu gives its paste no handle to replace it by: the paste is the box's
+    // own, which reads the pasted text as Ctrl+V does.
+    auto menu = std::make_unique<QMenu>(this);
+    const bool editable = !isReadOnly();
+    const bool selected = hasSelectedText();
+    const auto add = [this, &menu](const QString& text, QKeySequence::StandardKey keys, const QString& icon,
+                                   bool enabled, auto slot) {
+        QString shown = text;
+        if (QGuiApplication::styleHints()->showShortcutsInContextMenus() && keys != QKeySequence::UnknownKey)
+            shown += u'\t' + QKeySequence(keys).toString(QKeySequence::NativeText);
+        QAction* action = menu->addAction(QIcon::fromTheme(icon), shown);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    if (editable) {
+        add(QLineEdit::tr("&Undo"), QKeySequence::Undo, u"edit-undo"_s, isUndoAvailable(), &DateBox::undo);
+        add(QLineEdit::tr("&Redo"), QKeySequence::Redo, u"edit-redo"_s, isRedoAvailable(), &DateBox::redo);
+        menu->addSeparator();
+        add(QLineEdit::tr("Cu&t"), QKeySequence::Cut, u"edit-cut"_s, selected, &DateBox::cut);
+    }
+    add(QLineEdit::tr("&Copy"), QKeySequence::Copy, u"edit-copy"_s, selected, &DateBox::copy);
+    if (editable) {
+        add(QLineEdit::tr("&Paste"), QKeySequence::Paste, u"edit-paste"_s,
+            !QGuiApplication::clipboard()->text().isEmpty(), &DateBox::pasteClipboard);
+        add(QLineEdit::tr("Delete"), QKeySequence::UnknownKey, u"edit-delete"_s, selected, &DateBox::del);
+    }
+    menu->addSeparator();
+    add(QLineEdit::tr("Select All"), QKeySequence::SelectAll, u"edit-select-all"_s,
+        !text().isEmpty() && selectedText() != text(), &DateBox::selectAll);
+    return menu;
+}
+
+void DateBox::pasteClipboard()
+{
+    paste(QClipboard::Clipboard);
 }
 
 void DateBox::beginTyping()
@@ -330,42 +356,49 @@ QString DateBox::typedText() const
 {
     const QString all = text();
     if (!m_typedBetween)
-        return normalised(all);
+        return all.trimmed();
     const qsizetype around = m_typedBetween->before.size() + m_typedBetween->after.size();
     if (all.size() <= around || !all.startsWith(m_typedBetween->before) || !all.endsWith(m_typedBetween->after))
-        return normalised(all);
-    return normalised(all.mid(m_typedBetween->before.size(), all.size() - around));
+        return all.trimmed();
+    return all.mid(m_typedBetween->before.size(), all.size() - around).trimmed();
 }
 
 QString DateBox::textToRead() const
 {
-    const QString whole = normalised(text());
+    // A whole date typed over a selection is that date: "11.12.24" typed over "31.12.20" of
+    // "31.12.2024" is no reason to read the year 2424 from what the selection left.
+    const QString typed = typedText();
+    if (parseWhole(typed).isValid())
+        return typed;
+    const QString whole = text().trimmed();
     if (parseWhole(whole).isValid())
         return whole;
-    const QString typed = typedText();
-    return parseWhole(typed).isValid() || wholeParts(typed).read() || mayBecomeWhole(typed) ? typed : whole;
+    const QString begun = normalised(typed);
+    return wholeParts(begun).read() || mayBecomeWhole(begun) ? typed : whole;
 }
 
-void DateBox::take(const QString& text)
+void DateBox::take(const QString& shown)
 {
     // Everything typed was taken back: as if nothing had been.
-    if (text.isEmpty()) {
+    if (shown.isEmpty()) {
         showDate();
         return;
     }
-    const QDate read = parseWhole(text);
+    const QDate read = parseWhole(shown);
     if (read.isValid() && read >= m_minimum && read <= m_maximum) {
         setDate(read);
         return;
     }
+    // The reason quotes the text as the person saw it, not as it was read.
+    const QString text = normalised(shown);
     QString reason;
     if (read.isValid())
         reason = u"Дата вне допустимых пределов (с "_s + core::dateText(m_minimum) + u" по "_s
-                 + core::dateText(m_maximum) + u"): "_s + text + u'.';
+                 + core::dateText(m_maximum) + u"): "_s + shown + u'.';
     else if (wholeParts(text).read())
-        reason = u"Нет такой даты: "_s + text + u'.';
+        reason = u"Нет такой даты: "_s + shown + u'.';
     else
-        reason = (mayBecomeWhole(text) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + text
+        reason = (mayBecomeWhole(text) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + shown
                  + u". Дата набирается как 31.12.2024 или 31.12.24."_s;
     refuse(reason);
 }
@@ -376,9 +409,25 @@ void DateBox::refuse(const QString& reason)
     if (!isRefused())
         m_toolTip = toolTip();
     m_refusal = reason + u" Оставлена дата "_s + text() + u'.';
+    m_prefaced = false;
     QPalette marked = palette();
     marked.setColor(QPalette::Base, kRefusedBase);
     setPalette(marked);
+    showRefusal();
+    QApplication::beep();
+}
+
+void DateBox::prefaceRefusal(const QString& preface)
+{
+    if (!isRefused() || m_prefaced)
+        return;
+    m_refusal = preface + m_refusal;
+    m_prefaced = true;
+    showRefusal();
+}
+
+void DateBox::showRefusal()
+{
     setToolTip(m_refusal);
     if (!m_balloon && parentWidget() != nullptr) {
         m_balloon = new RefusalBalloon(parentWidget());
@@ -387,7 +436,6 @@ void DateBox::refuse(const QString& reason)
     }
     if (m_balloon)
         m_balloon->showUnder(*this, m_refusal);
-    QApplication::beep();
 }
 
 void DateBox::clearRefusal()
@@ -413,15 +461,20 @@ void DateBox::step(int direction)
 {
     if (isReadOnly() || !takeText())
         return;
-    // dd.mm.yyyy: the day up to the first dot, the month up to the second, then the year.
-    const int position = cursorPosition();
+    // The whole text selected, as Tab leaves it, steps the day, as a desktop's date field does;
+    // else dd.mm.yyyy: the day up to the first dot, the month up to the second, then the year.
+    const bool whole = !text().isEmpty() && selectedText() == text();
+    const int position = whole ? 0 : cursorPosition();
     const QDate stepped = position <= 2   ? m_date.addDays(direction)
                           : position <= 5 ? m_date.addMonths(direction)
                                           : m_date.addYears(direction);
     if (stepped < m_minimum || stepped > m_maximum)
         return;
     setDate(stepped);
-    setCursorPosition(position);
+    if (whole)
+        selectAll();
+    else
+        setCursorPosition(position);
 }
 
 QCalendarWidget* DateBox::calendarWidget()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QClipboard>
@@ -9,21 +10,25 @@
 #include <QString>
 
 class QCalendarWidget;
+class QMenu;
 
 namespace mainwindow {
 
 class RefusalBalloon;
 
 // A date box: its text is edited as any text, and its date is read from the text by one reading
-// (parseWhole) when the person leaves the box by any key or click, presses Enter, types a date to
-// its last digit, pastes or drops a text, steps the date with the arrows, and when a run starts.
-// Keys that type nothing (a modifier alone, a layout switch) change nothing. A text that is no date is
-// refused: the box keeps its date, turns pink and shows why under itself until it changes or
-// the person clicks the reason away.
+// (parseWhole) when the person is done with it: leaves the box by any key or click, presses Enter,
+// pastes or drops a text (by keys, the middle button or the box's menu), steps the date, opens the
+// calendar, and when the window starts a run or closes (takeText). Never in the middle of the
+// typing: a key only edits the text, and Escape gives the typing up. Keys that type nothing (a
+// modifier alone, a layout switch) change nothing. A text that is no date is refused: the box
+// keeps its date, turns pink and shows why under itself until it changes or the person clicks the
+// reason away.
 // Typing into a box that shows its date begins a new date over the whole text, unless a part of
-// the text is selected: that part is typed over, and a whole date typed there is still taken
-// whole. The arrows (and the wheel over the box with the focus) step the part the cursor stands in; F4, Alt+Down and
-// the button at the right open the calendar, whose choice writes the text.
+// the text is selected: that part is typed over, and a whole date typed there is taken whole. The
+// arrows (and the wheel over the box with the focus) step the part the cursor stands in, the day
+// when the whole text is selected; F4, Alt+Down and the button at the right open the calendar,
+// whose choice writes the text.
 class DateBox final : public QLineEdit
 {
     Q_OBJECT
@@ -47,6 +52,8 @@ public:
     // Reads the text the person left in the box: takes its date, or refuses it. False when the
     // box shows a refusal afterwards.
     bool takeText();
+    // Puts what the refusal held back before its reason, once, while the box shows a refusal.
+    void prefaceRefusal(const QString& preface);
 
     QCalendarWidget* calendarWidget();
     // Opens the calendar under the box on the box's date, the text read first.
@@ -81,15 +88,21 @@ private:
     // new text replaces the whole text; with one, what is around the selection is remembered.
     void beginTyping();
     void paste(QClipboard::Mode mode);
+    void pasteClipboard();
+    // The menu of any text box, with the box's own paste.
+    std::unique_ptr<QMenu> contextMenu();
     void insertRead(const QString& text);
     // What was typed since the box last showed its date: the text between what stood before and
     // after the selection it was typed over while both are still there, else the whole text.
     QString typedText() const;
-    // The text to read: the whole text, or else the part typed over a selection when only that
-    // part is a date (or looks like the beginning of one).
+    // The text to read, as the box shows it: the part typed over a selection when that part is a
+    // whole date by itself, else the whole text when it is one, else the part typed when it looks
+    // like a date or its beginning, else the whole text.
     QString textToRead() const;
-    void take(const QString& text);
+    // Takes the date of the text or refuses the text, quoting it as it was shown.
+    void take(const QString& shown);
     void refuse(const QString& reason);
+    void showRefusal();
     void clearRefusal();
     void showDate();
     void step(int direction);
@@ -100,7 +113,8 @@ private:
     QDate m_maximum;
     std::optional<Surroundings> m_typedBetween;
     QString m_refusal;
-    QString m_toolTip; // the box's own tooltip, back once the refusal is cleared
+    bool m_prefaced = false; // m_refusal begins with what it held back
+    QString m_toolTip;       // the box's own tooltip, back once the refusal is cleared
     // In the box's container, which may delete it first.
     QPointer<RefusalBalloon> m_balloon;
     QCalendarWidget* m_calendar = nullptr;

@@ -508,14 +508,23 @@ bool frmDiadocUnloadDocs::takeTypedDates()
     // Both boxes read their text, whichever refuses it.
     const bool fromTaken = m_c.theDateFrom->takeText();
     const bool toTaken = m_c.theDateTo->takeText();
-    if (!fromTaken || !toTaken)
-        (fromTaken ? m_c.theDateTo : m_c.theDateFrom)->setFocus(Qt::OtherFocusReason);
-    return fromTaken && toTaken;
+    if (fromTaken && toTaken)
+        return true;
+    // "Оставлена дата" alone reads as if the run went on with the date kept.
+    for (DateBox* box : {m_c.theDateFrom, m_c.theDateTo})
+        box->prefaceRefusal(u"Выгрузка не начата: дата не принята. "_s);
+    (fromTaken ? m_c.theDateTo : m_c.theDateFrom)->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void frmDiadocUnloadDocs::SaveParameters()
 {
     try {
+        // What is stored is what the boxes show: a date typed and not yet read (the window closed
+        // by its title bar or Alt+F4 with the focus in the box) is read first. A text that is no
+        // date is refused and the date the box held is stored.
+        m_c.theDateFrom->takeText();
+        m_c.theDateTo->takeText();
         core::mFetchlingOptions& store = options();
         store.Set_Path(m_c.thePath->text());
         store.Set_DateTypeSelect(m_c.theComboBoxTypeDate->currentIndex());

@@ -141,7 +141,8 @@ public:
     // begun never begins, and the window closes without questions once it is idle.
     void stopAndClose();
     // Reads what the person left typed in the two date boxes, as a start does before it stores
-    // them. False when a box refuses its text or still shows a refusal: that box takes the focus.
+    // them. False when a box refuses its text or still shows a refusal: that box takes the focus,
+    // and its reason says that the run was not started.
     bool takeTypedDates();
     // Whether the program is ending; the state is the run's.
     bool stopAsked() const;
@@ -171,6 +172,7 @@ protected:
     void SetBusyMode(int mode);
     void thePathRefresh();
     void theCheckSignatureRejectedRefresh();
+    // Stores the run choices the window shows; the date boxes read their typed text first.
     void SaveParameters();
     void UpdateTasksFailureCounter(int count);
     void UpdateDocsFailureCounter(int count);

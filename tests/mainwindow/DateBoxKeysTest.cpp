@@ -1,14 +1,21 @@
+#include <algorithm>
 #include <vector>
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include "MainWindowFixture.h"
+#include "app/StandardTexts.h"
 #include "mainwindow/DateBox.h"
 
 using namespace Qt::StringLiterals;
@@ -29,9 +36,14 @@ struct Step
         Key,        // a key with its modifiers (QTest presses and releases the modifier keys too)
         Bare,       // modifier keys pressed in this order and released in the reverse, nothing else
         ShiftComma, // the comma of the Russian layout: Shift and the key of the full stop
-        Paste,      // the text put on the clipboard, then Ctrl+V
+        Paste,      // the text put on the clipboard, then the key (Ctrl+V unless told)
         Drop,       // the text dropped on the box
         ClickOther, // a click into the other date box
+        MenuPaste,  // the text put on the clipboard, the box's menu opened (right click, or the Menu
+                    // key when the key is Key_Menu) and its "Вставить" clicked
+        Wheel,      // the wheel turned one notch over the box, up when the key is Key_Up
+        Close,      // the window closed: QWidget::close, the close event of its title bar or
+                    // Alt+F4 (Key_F4), or the close after a signal (Key_Stop)
     };
 
     Kind kind;
@@ -61,9 +73,24 @@ Step shiftComma()
     return {Step::Kind::ShiftComma};
 }
 
-Step pasted(const char* text)
+Step pasted(const char* text, Qt::Key pressed = Qt::Key_V, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
 {
-    return {Step::Kind::Paste, QString::fromUtf8(text)};
+    return {Step::Kind::Paste, QString::fromUtf8(text), pressed, modifiers};
+}
+
+Step menuPasted(const char* text, Qt::Key opening = Qt::Key_unknown)
+{
+    return {Step::Kind::MenuPaste, QString::fromUtf8(text), opening};
+}
+
+Step wheel(Qt::Key direction)
+{
+    return {Step::Kind::Wheel, {}, direction};
+}
+
+Step closed(Qt::Key how = Qt::Key_unknown)
+{
+    return {Step::Kind::Close, {}, how};
 }
 
 Step dropped(const char* text)
@@ -84,8 +111,9 @@ enum class Box
     To,
 };
 
-// Keys and texts driven into a date box after a click into its text, the date that a start
-// then stores for that box, and whether the box shows a refusal.
+// Keys and texts driven into a date box after a click into its text, the date that a start (or
+// the close the steps end with) then stores for that box, whether the box shows a refusal and how
+// the refusal begins.
 struct KeysCase
 {
     const char* name;
@@ -93,6 +121,7 @@ struct KeysCase
     std::vector<Step> steps;
     QDate stored;
     bool refused;
+    const char* says = nullptr;
 };
 
 void PrintTo(const KeysCase& c, std::ostream* out)
@@ -211,6 +240,120 @@ const KeysCase kKeysCases[] = {
      {kSelectAll, typed("30.06.24"), key(Qt::Key_F4), key(Qt::Key_Escape)},
      QDate(2024, 6, 30),
      false},
+    // A day or a month deleted and retyped in the middle of the text: "2.12.2024" on the way to
+    // "20.12.2024" looks whole and is not.
+    {"DayDeletedAndRetyped",
+     Box::To,
+     {key(Qt::Key_Home), key(Qt::Key_Delete), key(Qt::Key_Delete), typed("20"), key(Qt::Key_Tab)},
+     QDate(2024, 12, 20),
+     false},
+    {"DayBackspacedAndRetyped",
+     Box::To,
+     {key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Backspace), key(Qt::Key_Backspace),
+      typed("15"), key(Qt::Key_Return)},
+     QDate(2024, 12, 15),
+     false},
+    {"MonthDeletedAndRetyped",
+     Box::From,
+     {key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Delete),
+      key(Qt::Key_Delete), typed("06"), key(Qt::Key_Tab)},
+     QDate(2024, 6, 10),
+     false},
+    {"MonthBackspacedAndRetyped",
+     Box::From,
+     {key(Qt::Key_End), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left), key(Qt::Key_Left),
+      key(Qt::Key_Backspace), key(Qt::Key_Backspace), typed("11"), clickOther()},
+     QDate(2024, 11, 10),
+     false},
+    {"DayRetypedThenClosed",
+     Box::To,
+     {key(Qt::Key_Home), key(Qt::Key_Delete), key(Qt::Key_Delete), typed("20"), closed()},
+     QDate(2024, 12, 20),
+     false},
+    // Escape gives the typing up: the box shows the date it held before.
+    {"EscapeAfterADayBegun",
+     Box::To,
+     {key(Qt::Key_Home), key(Qt::Key_Delete), key(Qt::Key_Delete), typed("2"), key(Qt::Key_Escape), key(Qt::Key_Tab)},
+     kToBefore,
+     false},
+    {"EscapeAfterAMonthBegun",
+     Box::From,
+     {key(Qt::Key_Home), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Right), key(Qt::Key_Delete),
+      key(Qt::Key_Delete), typed("1"), key(Qt::Key_Escape), closed()},
+     kFromBefore,
+     false},
+    // The window closed while the box still has the focus and a date typed: by QWidget::close (the
+    // Exit button), by the close event of the title bar or Alt+F4, by a signal.
+    {"TwoDigitYearThenClose", Box::To, {kSelectAll, typed("30.06.24"), closed()}, QDate(2024, 6, 30), false},
+    {"TwoDigitYearThenTitleBarClose",
+     Box::To,
+     {kSelectAll, typed("30.06.24"), closed(Qt::Key_F4)},
+     QDate(2024, 6, 30),
+     false},
+    {"SixDigitsThenTitleBarClose",
+     Box::To,
+     {kSelectAll, typed("300624"), closed(Qt::Key_F4)},
+     QDate(2024, 6, 30),
+     false},
+    {"EightDigitsThenClose", Box::From, {kSelectAll, typed("15032024"), closed()}, QDate(2024, 3, 15), false},
+    {"EightDigitsThenTitleBarClose",
+     Box::To,
+     {kSelectAll, typed("30062024"), closed(Qt::Key_F4)},
+     QDate(2024, 6, 30),
+     false},
+    {"TwoDigitYearThenSignalClose",
+     Box::From,
+     {kSelectAll, typed("15.03.24"), closed(Qt::Key_Stop)},
+     QDate(2024, 3, 15),
+     false},
+    {"NoSuchDayThenClose",
+     Box::To,
+     {kSelectAll, typed("31.02.24"), closed(Qt::Key_F4)},
+     kToBefore,
+     true,
+     "Нет такой даты: 31.02.24."},
+    {"UnfinishedThenClose",
+     Box::To,
+     {kSelectAll, typed("30.06"), closed()},
+     kToBefore,
+     true,
+     "Дата набрана не полностью: 30.06."},
+    // A whole date typed or pasted over a part of the text, whatever the selection left.
+    {"WholeDateOverAllButTheYearsEnd", Box::To, selectPart(0, 8) + std::vector{typed("11.12.24"), key(Qt::Key_Tab)},
+     QDate(2024, 12, 11), false},
+    {"SixDigitsOverAllButTheYearsEnd", Box::To, selectPart(0, 8) + std::vector{typed("111224"), key(Qt::Key_Tab)},
+     QDate(2024, 12, 11), false},
+    {"WholeDateOverAllButTheYearsEndThenClose", Box::To, selectPart(0, 8) + std::vector{typed("111224"), closed()},
+     QDate(2024, 12, 11), false},
+    {"PasteOverAllButTheYearsEnd", Box::To, selectPart(0, 8) + std::vector{pasted("03.2.30")}, QDate(1930, 2, 3),
+     false},
+    {"PasteOverTheDayAndMonth", Box::To, selectPart(0, 5) + std::vector{pasted("03.02")}, QDate(2024, 2, 3), false},
+    // Every paste the box offers is read as Ctrl+V's.
+    {"ShiftInsert",
+     Box::From,
+     {kSelectAll, pasted("15.03.24", Qt::Key_Insert, Qt::ShiftModifier)},
+     QDate(2024, 3, 15),
+     false},
+    {"MenuPasteAtTheEnd", Box::From, {key(Qt::Key_End), menuPasted("15.03.2024")}, QDate(2024, 3, 15), false},
+    {"MenuPasteNoDate", Box::From, {key(Qt::Key_End), menuPasted("hello")}, kFromBefore, true, "Это не дата: hello."},
+    {"MenuKeyPaste", Box::To, {kSelectAll, menuPasted("30.06.24\n", Qt::Key_Menu)}, QDate(2024, 6, 30), false},
+    // A refusal quotes the text as the box showed it.
+    {"PasteOtherOrder", Box::From, {kSelectAll, pasted("2024-03-15")}, kFromBefore, true, "Это не дата: 2024-03-15."},
+    {"PasteNoSuchDayWithSlashes",
+     Box::From,
+     {kSelectAll, pasted("31/02/2024")},
+     kFromBefore,
+     true,
+     "Нет такой даты: 31/02/2024."},
+    // After Tab into the box (its whole text selected) the arrows and the wheel step the day.
+    {"UpAfterTab", Box::To, {clickOther(), key(Qt::Key_Tab), key(Qt::Key_Up)}, QDate(2025, 1, 1), false},
+    {"DownAfterShiftTab",
+     Box::From,
+     {clickOther(), key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_Down), key(Qt::Key_Down)},
+     QDate(2024, 3, 8),
+     false},
+    {"WheelAfterTab", Box::To, {clickOther(), key(Qt::Key_Tab), wheel(Qt::Key_Down)}, QDate(2024, 12, 30), false},
+    {"UpInTheYear", Box::To, {key(Qt::Key_End), key(Qt::Key_Up)}, QDate(2025, 12, 31), false},
 };
 
 Qt::KeyboardModifier modifierOf(Qt::Key key)
@@ -284,7 +427,32 @@ protected:
             break;
         case Step::Kind::Paste:
             QGuiApplication::clipboard()->setText(step.text);
-            QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(focused, step.key, step.modifiers);
+            break;
+        case Step::Kind::MenuPaste:
+            QGuiApplication::clipboard()->setText(step.text);
+            openMenuAndPaste(target, step.key == Qt::Key_Menu);
+            break;
+        case Step::Kind::Wheel: {
+            const QPointF middle(target.rect().center());
+            QWheelEvent turned(middle, target.mapToGlobal(middle), QPoint(),
+                               QPoint(0, step.key == Qt::Key_Up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&target, &turned);
+            break;
+        }
+        case Step::Kind::Close:
+            if (step.key == Qt::Key_F4) {
+                // What the window manager hands the window for its close box or Alt+F4.
+                QCloseEvent closing;
+                QApplication::sendEvent(m_window.get(), &closing);
+                EXPECT_TRUE(closing.isAccepted());
+            } else if (step.key == Qt::Key_Stop) {
+                m_window->stopAndClose();
+                EXPECT_FALSE(m_window->isVisible());
+            } else {
+                EXPECT_TRUE(m_window->close());
+            }
             break;
         case Step::Kind::Drop: {
             QMimeData dragged;
@@ -304,12 +472,49 @@ protected:
         }
     }
 
+    // The box's menu as a person opens it, by a right click or by the Menu key (the context menu
+    // event that the desktop sends for it), and its "Вставить" clicked.
+    void openMenuAndPaste(DateBox& target, bool byKey)
+    {
+        bool clicked = false;
+        QTimer inTheMenu;
+        inTheMenu.setSingleShot(true);
+        QObject::connect(&inTheMenu, &QTimer::timeout, &inTheMenu, [&clicked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            const QList<QAction*> actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+                return action->text().remove(u'&').section(u'\t', 0, 0) == u"Вставить"_s;
+            });
+            if (paste == actions.end() || !(*paste)->isEnabled()) {
+                menu->close();
+                return;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*paste).center());
+            clicked = true;
+        });
+        inTheMenu.start(0);
+        const QPoint at = target.rect().center();
+        if (byKey) {
+            QContextMenuEvent asked(QContextMenuEvent::Keyboard, at, target.mapToGlobal(at));
+            QApplication::sendEvent(&target, &asked);
+        } else {
+            // Through the window, as the desktop hands a click over: Qt makes the menu's event of it.
+            QTest::mouseClick(target.window()->windowHandle(), Qt::RightButton, {}, target.mapTo(target.window(), at));
+        }
+        EXPECT_TRUE(clicked) << "the menu's paste";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
     bool balloonShown(const DateBox& shown) const
     {
         const auto* balloon = m_window->findChild<QLabel*>(shown.objectName() + u"Refusal"_s);
         return balloon != nullptr && balloon->isVisible() && balloon->text() == shown.refusal();
     }
 
+    // The menus speak as they do in the program.
+    const app::StandardTexts m_texts;
     std::unique_ptr<TestWindow> m_window;
 };
 
@@ -330,13 +535,25 @@ TEST_P(DateBoxKeysTest, TheStartStoresTheDateTheKeysGaveOrTheBoxShowsWhy)
     QTest::mouseClick(&target, Qt::LeftButton, {}, QPoint(target.width() / 3, target.height() / 2));
     ASSERT_TRUE(target.hasFocus());
 
+    ASSERT_TRUE(m_texts.isLoaded()) << "Qt's Russian catalogue: scripts/setup.sh installs qt6-translations-l10n";
     for (const Step& step : c.steps)
         perform(step, target, other);
-    if (c.steps.back().kind == Step::Kind::Paste || c.steps.back().kind == Step::Kind::Drop) {
+    const Step::Kind last = c.steps.back().kind;
+    if (last == Step::Kind::Paste || last == Step::Kind::Drop || last == Step::Kind::MenuPaste) {
         EXPECT_EQ(target.date(), c.stored) << "a pasted or dropped text is read at once";
     }
-    // Seen as refused: a marked box and, under it, why.
     EXPECT_EQ(target.isRefused(), c.refused) << target.refusal().toStdString();
+    if (c.says != nullptr) {
+        EXPECT_TRUE(target.refusal().startsWith(QString::fromUtf8(c.says))) << target.refusal().toStdString();
+    }
+    if (last == Step::Kind::Close) {
+        // The close stored what the box shows.
+        const QString stored = c.box == Box::From ? options.Get_FromDate() : options.GetDefault_ToDate();
+        EXPECT_EQ(stored, c.stored.toString(u"dd.MM.yyyy"_s));
+        EXPECT_EQ(target.text(), c.stored.toString(u"dd.MM.yyyy"_s));
+        return;
+    }
+    // Seen as refused: a marked box and, under it, why.
     EXPECT_EQ(balloonShown(target), c.refused);
     EXPECT_FALSE(target.calendarWidget()->isVisible());
 
@@ -349,6 +566,9 @@ TEST_P(DateBoxKeysTest, TheStartStoresTheDateTheKeysGaveOrTheBoxShowsWhy)
     EXPECT_EQ(stored, c.stored.toString(u"dd.MM.yyyy"_s));
     EXPECT_EQ(target.text(), c.stored.toString(u"dd.MM.yyyy"_s));
     EXPECT_EQ(balloonShown(target), c.refused) << "the start leaves the reason shown";
+    if (c.refused) {
+        EXPECT_TRUE(target.refusal().startsWith(u"Выгрузка не начата"_s)) << target.refusal().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DateBoxKeysTest, testing::ValuesIn(kKeysCases),

@@ -35,7 +35,8 @@ struct TypedCase
 {
     const char* name;
     const char* typed;
-    Qt::Key finish; // the key after the text; Key_unknown for none
+    Qt::Key finish; // the key after the text; Key_unknown for none, and then Enter once the test
+                    // has seen that the typing alone read nothing
     QDate expected;
     const char* why; // how a refusal begins; nullptr when the date is taken
 };
@@ -106,6 +107,13 @@ TEST_P(DateBoxTest, AWholeDateTypedOverTheSelectionIsThatDateOrIsRefused)
         SCOPED_TRACE(box->objectName().toStdString());
         box->setDate(kBefore);
         typeOver(*box, c.typed, c.finish);
+        if (c.finish == Qt::Key_unknown) {
+            // Typed to its last digit, still only a text: the person may not be done.
+            EXPECT_EQ(box->date(), kBefore);
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_FALSE(box->isRefused());
+            QTest::keyClick(box, Qt::Key_Return);
+        }
         EXPECT_EQ(box->date(), c.expected);
         EXPECT_EQ(box->text(), shown(c.expected));
         const bool refused = c.why != nullptr;
@@ -113,8 +121,7 @@ TEST_P(DateBoxTest, AWholeDateTypedOverTheSelectionIsThatDateOrIsRefused)
         EXPECT_EQ(balloonShown(*box), refused);
         // Seen as refused: a marked box that tells why.
         EXPECT_EQ(marked(*box), refused);
-        EXPECT_EQ(box->toolTip().contains(QString::fromLatin1(c.typed).replace(u'/', u'.')), refused)
-            << box->toolTip().toStdString();
+        EXPECT_EQ(box->toolTip().contains(QString::fromLatin1(c.typed)), refused) << box->toolTip().toStdString();
         if (refused) {
             EXPECT_TRUE(box->toolTip().startsWith(QString::fromUtf8(c.why))) << box->toolTip().toStdString();
         }
@@ -152,11 +159,15 @@ TEST_F(DateBoxWindowTest, ARefusedDateStaysMarkedUntilTheBoxTakesAnotherDate)
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, u"31.04.2024"_s);
+    QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(box->isRefused());
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_TRUE(box->isRefused()) << "Enter on the kept date takes nothing new";
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, u"30.04.2024"_s);
+    EXPECT_FALSE(box->isRefused()) << "the typing ends the refusal";
+    EXPECT_EQ(box->date(), kBefore);
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(box->isRefused());
     EXPECT_EQ(box->date(), QDate(2024, 4, 30));
 }

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "WindowRunFixture.h"
+#include "core/DateText.h"
 #include "mainwindow/OrganisationTree.h"
 #include "platform/diadoc/SandboxService.h"
 #include "run/StartSequence.h"
@@ -384,8 +385,12 @@ TEST_F(WindowRunTest, TheStartReadsTheTypedDatesAndDoesNotGoWhileOneIsRefused)
         EXPECT_TRUE(listener.ended.empty()) << "no run";
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_TRUE(to.isRefused());
-        EXPECT_TRUE(to.refusal().startsWith(u"Нет такой даты: 31.02.24."_s)) << to.refusal().toStdString();
+        // Said once, whatever the number of presses.
+        EXPECT_EQ(to.refusal(), u"Выгрузка не начата: дата не принята. Нет такой даты: 31.02.24. Оставлена дата "_s
+                                    + core::dateText(before) + u'.')
+            << to.refusal().toStdString();
         EXPECT_TRUE(to.hasFocus());
+        testsupport::screenshot(*window, u"mainwindow-start-held-back"_s);
         EXPECT_EQ(to.date(), before);
         EXPECT_EQ(window->busyMode(), 0);
     }
