@@ -22,7 +22,7 @@ hardened_cmake_args=()
 [ "${FETCHLING_HARDENED:-0}" = 1 ] && source "$root/scripts/hardening-flags.sh"
 
 started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench \
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench \
     "${hardened_cmake_args[@]}"
 cmake --build "$build"
 echo "test.sh: configured and built $build in $((SECONDS - started)) s"
