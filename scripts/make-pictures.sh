@@ -4,16 +4,17 @@
 #   main-window.png       the main window after the run, drawn off screen as the window tests draw it
 #   html-protocol.png     the run's HTML protocol as a browser shows it (headless Chromium)
 #   excel-statistics.png  the Excel protocol's "Статистика" sheet with its pivot table, as
-#                         LibreOffice Calc prints it
+#                         LibreOffice Calc prints it with its columns fitted to their texts
 # Run it again when the window or a protocol changes. It installs what it needs (the build's
-# packages, LibreOffice Calc, Chromium, poppler-utils, pngquant), as root or through sudo; CI does
-# not run it. Each picture is kept small: its colours are reduced to a palette (pngquant).
+# packages, LibreOffice Calc and its Python bridge, Chromium, poppler-utils, pngquant), as root or
+# through sudo; CI does not run it. Each picture is kept small: its colours are reduced to a palette (pngquant).
 #   BUILD_DIR  build folder (default: build)
 #   JOBS       build jobs (default: 4)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/install-packages.sh" chromium poppler-utils pngquant
+# python3-uno: the statistics sheet is laid out for printing through LibreOffice's own interface.
+"$root/scripts/install-packages.sh" chromium poppler-utils pngquant python3-uno
 
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
@@ -47,24 +48,15 @@ chromium --headless --no-sandbox --disable-gpu --disable-background-networking -
     "file://$work/protocol.htm" 2>"$work/chromium.log" ||
     { cat "$work/chromium.log" >&2; exit 1; }
 
-# The workbook printed by LibreOffice Calc, each sheet on one page of its own size; the page that
-# holds the statistics sheet's title is drawn.
-cp "$(protocol .xlsx)" "$work/protocol.xlsx"
-soffice -env:UserInstallation="file://$work/office" --headless \
-    --convert-to 'pdf:calc_pdf_Export:{"SinglePageSheets":{"type":"boolean","value":"true"}}' \
-    --outdir "$work" "$work/protocol.xlsx" >"$work/office.log" 2>&1 || { cat "$work/office.log" >&2; exit 1; }
-pages=$(pdfinfo "$work/protocol.pdf" | awk '/^Pages:/ { print $2 }')
-page=
-for ((n = 1; n <= pages; n++)); do
-    if pdftotext -f "$n" -l "$n" "$work/protocol.pdf" - | grep -q 'Статистика выгрузки за период'; then
-        page=$n
-        break
-    fi
-done
-[ -n "$page" ] || { echo "make-pictures: no page of the workbook holds the statistics sheet" >&2; exit 1; }
-# The sheet's top: its title, the pivot table's head and its first organisation.
-pdftoppm -png -r 96 -f "$page" -l "$page" -x 0 -y 0 -W 1200 -H 800 -singlefile "$work/protocol.pdf" \
-    "$work/excel-statistics"
+# The statistics sheet's pivot table printed by LibreOffice Calc (scripts/print-statistics.py: the
+# table alone, its columns fitted to their texts, landscape pages as wide as the table).
+/usr/bin/python3 "$root/scripts/print-statistics.py" "$(protocol .xlsx)" "$work/statistics.pdf" "$work/office"
+pdftotext -f 1 -l 1 "$work/statistics.pdf" - | grep -q 'Статистика выгрузки за период' ||
+    { echo "make-pictures: the statistics sheet's first page does not hold its title" >&2; exit 1; }
+# The first page's top, 1200 pixels wide: the title, the pivot table's head and its first
+# organisation's counterparties.
+pdftoppm -png -scale-to-x 1200 -scale-to-y -1 -f 1 -l 1 -x 0 -y 0 -W 1200 -H 800 -singlefile \
+    "$work/statistics.pdf" "$work/excel-statistics"
 
 for picture in main-window html-protocol excel-statistics; do
     pngquant --force --strip --output "$images/$picture.png" 256 "$work/$picture.png"

@@ -10,10 +10,10 @@
 #              by `FETCHLING_HARDENED=1 scripts/test.sh` (the same flags), building nothing else
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-packages.sh" \
-    cmake ninja-build g++ pkg-config \
-    qt6-base-dev libgl-dev libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev \
-    dpkg-dev file
+# shellcheck source=scripts/program-packages.sh
+source "$root/scripts/program-packages.sh"
+# dpkg-buildflags for the hardening flags, and file for dpkg-shlibdeps.
+"$root/scripts/install-packages.sh" "${program_packages[@]}" dpkg-dev file
 
 build=${BUILD_DIR:-build-package}
 started=$SECONDS

@@ -4,14 +4,14 @@
 # sudo; does nothing when everything is already there.
 set -euo pipefail
 
+# shellcheck source=scripts/program-packages.sh
+source "$(dirname "$0")/program-packages.sh"
 packages=(
-    cmake ninja-build g++ pkg-config
+    "${program_packages[@]}"
     # dpkg-buildflags: Debian's hardening flags, for a build as the package holds the program.
     dpkg-dev
     # The second compiler CI builds the tree with.
     clang
-    qt6-base-dev qt6-qpa-plugins libgl-dev
-    libzip-dev zlib1g-dev libpugixml-dev libxlsxwriter-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
     # The checks that CI runs over the tree (scripts/analyse.sh: clang-tidy, and clazy's Qt checks).

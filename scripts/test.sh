@@ -22,7 +22,8 @@ hardened_cmake_args=()
 [ "${FETCHLING_HARDENED:-0}" = 1 ] && source "$root/scripts/hardening-flags.sh"
 
 started=$SECONDS
-cmake -S "$root" -B "$build" -G Ninja -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench \
+# With the tests asked for: a folder that scripts/demo.sh configured first holds the program alone.
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DFETCHLING_WERROR=ON -DFETCHLING_SANITIZE=$sanitize -DFETCHLING_BENCH=$bench \
     "${hardened_cmake_args[@]}"
 cmake --build "$build"
 echo "test.sh: configured and built $build in $((SECONDS - started)) s"
