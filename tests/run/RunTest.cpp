@@ -232,6 +232,58 @@ QString rowValue(const engine::SummaryRows& rows, const QString& caption)
     return u"<missing>"_s;
 }
 
+// Stops the run once the list-request queue has executed the given number of lists: the stop is
+// seen at that very change, before the documents of the last list reach the download queue.
+class ListStopObserver final : public run::RunObserver
+{
+public:
+    std::function<void()> stop;
+    int afterLists = 0;
+    void tasksChanged(const run::TaskCounts& counts) override
+    {
+        if (stop && counts.executed >= afterLists) {
+            stop();
+            stop = {};
+        }
+    }
+};
+
+int printedCount(const QStringList& lines, const QString& name)
+{
+    const QRegularExpression count(QRegularExpression::escape(name) + uR"(: (\d+))"_s);
+    for (const QString& line : lines) {
+        if (const QRegularExpressionMatch match = count.match(line); match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+// A run stopped as a list arrives: the list's documents never reached the download queue and are
+// in no protocol's rows. The count printed at the end, the summary of every protocol and the
+// documents the protocols list are one account of the documents found; the printed count used to
+// add the documents of that list, which nothing else showed.
+TEST_F(RunEndAndProtocolsTest, AStoppedRunPrintsAndWritesOneCountOfTheDocumentsFound)
+{
+    ListStopObserver stopping;
+    run::Run runner(services, stopping);
+    stopping.afterLists = 3;
+    stopping.stop = [&runner] { runner.requestStop(); };
+    const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+    QDir().mkpath(out());
+    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+
+    ASSERT_TRUE(outcome.stopped);
+    const int inQueue = outcome.unloaded + outcome.ignored + outcome.left;
+    const int printed = printedCount(run::PrintingObserver::summaryLines(outcome), u"документов в списках"_s);
+    EXPECT_EQ(printed, inQueue);
+    for (const QString& kind : {u"html"_s, u"xls"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        EXPECT_EQ(
+            rowValue(runner.summaryRows(kind), u"Обнаружено документов в полученных списках всего:"_s).toStdString(),
+            std::to_string(printed));
+    }
+}
+
 TEST_F(RunEndAndProtocolsTest, ARunStoppedBeforeItsFirstNodeWritesItsProtocolsIntoTheUnloadFolder)
 {
     ProtocolObserver watching;
