@@ -403,10 +403,12 @@ void frmDiadocUnloadDocs::theStartingTimer_Timer()
 
 void frmDiadocUnloadDocs::theTimerStatusBar_Timer()
 {
-    const core::ProcessMemoryCounters memory = core::mSystem::Get_ProcessMemoryInfo();
-    m_c.statusPanels[1]->setText(u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true)
-                                 + u" ОЗУ (пик "_s + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true)
-                                 + u") "_s);
+    if (m_memoryKept) {
+        const core::ProcessMemoryCounters memory = core::mSystem::Get_ProcessMemoryInfo();
+        m_c.statusPanels[1]->setText(u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true)
+                                     + u" ОЗУ (пик "_s + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true)
+                                     + u") "_s);
+    }
     ui().processEvents();
 }
 

@@ -141,7 +141,8 @@ namespace {
 
 // A chroot or a bare container without /proc, as a mount namespace of the child's own gives it
 // (/proc covered by an empty folder): the program cannot hold its unload folder, and says that
-// /proc is missing, where it used to call every folder a system folder.
+// /proc is missing, where it used to call every folder a system folder, and says nothing else, where
+// the status bar's memory timer used to report a failure of the program before the refusal.
 TEST(ProgramEnvironmentChild, WithoutProcTheStartIsRefusedNamingTheMissingProc)
 {
     QTemporaryDir dir;
@@ -162,6 +163,8 @@ TEST(ProgramEnvironmentChild, WithoutProcTheStartIsRefusedNamingTheMissingProc)
     EXPECT_EQ(outcome.exitCode, 1) << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(u"не подключена файловая система /proc"_s)) << outcome.describe();
     EXPECT_FALSE(outcome.output.contains(u"В системные папки выгрузка запрещена."_s)) << outcome.describe();
+    // The refusal alone: the status bar's memory, which /proc tells, is not a failure of its own.
+    EXPECT_FALSE(outcome.output.contains(QString::fromUtf16(apptest::kCrash))) << outcome.describe();
     EXPECT_FALSE(QDir(child.unloadFolder()).exists(u"Ромашка"_s)) << "nothing was unloaded";
 }
 
