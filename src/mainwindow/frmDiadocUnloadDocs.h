@@ -220,6 +220,7 @@ private:
     void Form_QueryUnload(bool& cancel);
     void Form_Unload(bool& cancel);
     void showRefusal();
+    void saveParametersOrTell();
     void offerArchiveViewer();
 
     void theButtonOptions_Click();

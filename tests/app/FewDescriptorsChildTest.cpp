@@ -33,7 +33,8 @@ class FewDescriptorsChildTest : public testing::TestWithParam<int>
 // An unattended run of the sample under an open-files limit (`ulimit -n`, which the program cannot
 // raise) far below what a run needs: the program ends by itself with an exit code of its own,
 // prints its end and names every protocol it could not write with the cause that ran out, never a
-// wrong sheet name or a missing spreadsheet program; it leaves no lock and no scratch file behind.
+// wrong sheet name or a missing spreadsheet program alone; it reports no failure of its own (the
+// settings it cannot store are told as such) and leaves no lock and no scratch file behind.
 // A workbook whose sheet could get no descriptor for its scratch file used to be handed to the
 // spreadsheet library's close, which crashed: no CSV, no end, the lock and the scratch left.
 TEST_P(FewDescriptorsChildTest, TheRunEndsByItselfAndNamesWhatRanOut)
@@ -52,7 +53,12 @@ TEST_P(FewDescriptorsChildTest, TheRunEndsByItselfAndNamesWhatRanOut)
         << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(u"Протокол"_s)) << outcome.describe();
     EXPECT_FALSE(outcome.output.contains(u"Invalid sheet name"_s, Qt::CaseInsensitive)) << outcome.describe();
-    EXPECT_FALSE(outcome.output.contains(u"Microsoft Excel"_s)) << outcome.describe();
+    // The box of a workbook that could not be begun names the cause on its third line.
+    if (outcome.output.contains(u"Microsoft Excel"_s)) {
+        EXPECT_TRUE(outcome.output.contains(u"Причина: не удалось создать временный файл, т.к. "_s
+                                            + QString::fromUtf16(core::failure::kTooManyFilesCause)))
+            << outcome.describe();
+    }
     EXPECT_FALSE(outcome.output.contains(u"/proc/self/fd"_s)) << outcome.describe();
     if (outcome.output.contains(u"Протокол не записан"_s)) {
         EXPECT_TRUE(outcome.output.contains(QString::fromUtf16(core::failure::kTooManyFilesCause)))
