@@ -29,9 +29,9 @@ constexpr qint64 kHugeContentBytes = qint64(1) << 30;
 // A content file that the service can read under the limit below it, but not pack into the
 // document's archive as well: bytes that do not compress take as much again in the archive. The
 // address space the program holds before it reads the file (thread stacks and malloc's arenas
-// count) lies between 250 MB and 450 MB as measured, so the read fits and the archive does not;
-// with less held, the archive fits and the copy of its bytes after it does not, which is a memory
-// stop too.
+// count) was about 400 MB on an 8-processor machine: the read fits and the archive does not from
+// 288 MB to 544 MB of it; with less held, the archive fits and the copy of its bytes after it does
+// not, which is a memory stop too.
 constexpr qint64 kLargeContentBytes = qint64(256) << 20;
 constexpr qint64 kArchiveLimitBytes = qint64(800) << 20;
 // The program starts and unloads the whole sample under less (300 MB, as the limits test shows).
