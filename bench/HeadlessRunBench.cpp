@@ -303,7 +303,7 @@ int main(int argc, char** argv)
 
         std::printf("documents generated %d (generation %.2f s)%s\n", documents, double(generateMs) / 1000.0,
                     latencyMs > 0 ? qPrintable(u"; service latency %1 ms a list or download"_s.arg(latencyMs)) : "");
-        std::printf("listed %d, unloaded %d, ignored %d (repeats %d), left %d, stopped %s\n", result.listed,
+        std::printf("listed %d, unloaded %d, ignored %d (repeats %d), left %d, stopped %s\n", result.found,
                     result.unloaded, result.ignored, result.repeats, result.left, result.stopped ? "yes" : "no");
         std::printf("files written %d (%.1f MB); protocols %lld\n", files, double(bytes) / 1e6,
                     static_cast<long long>(result.protocols.size()));

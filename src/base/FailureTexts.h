@@ -10,6 +10,9 @@ inline constexpr char16_t kOutOfMemoryCause[] = u"Вероятно исчерп�
 inline constexpr char16_t kDiskFull[] = u"Disk full";
 inline constexpr char16_t kFileWriteError[] = u"Ошибка записи в файл";
 inline constexpr char16_t kTooManyFiles[] = u"Too many files";
+// What too many open files means to a person, said after "т.к." (because).
+inline constexpr char16_t kTooManyFilesCause[] =
+    u"программа открыла столько файлов, сколько ей позволено (предел открытых файлов, ulimit -n).";
 inline constexpr char16_t kPermissionDenied[] = u"Permission denied";
 inline constexpr char16_t kPathFileAccess[] = u"Path/File access error";
 // An object that should be there is not; core::objectNotSet() gives the error.

@@ -26,6 +26,7 @@ using Kind = SystemFailure::Kind;
 constexpr std::array kMappings = {
     Mapping{ENOSPC, Kind::DiskFull, failure::kDiskFullNumber, failure::kDiskFull},
     Mapping{EDQUOT, Kind::DiskFull, failure::kDiskFullNumber, failure::kDiskFull},
+    Mapping{ENOMEM, Kind::OutOfMemory, failure::kOutOfMemoryNumber, failure::kBadAllocation},
     Mapping{EMFILE, Kind::TooManyFiles, failure::kTooManyFilesNumber, failure::kTooManyFiles},
     Mapping{ENFILE, Kind::TooManyFiles, failure::kTooManyFilesNumber, failure::kTooManyFiles},
     Mapping{EACCES, Kind::PermissionDenied, failure::kPermissionDeniedNumber, failure::kPermissionDenied},

@@ -9,13 +9,15 @@ class Error;
 // What kind of failure a system error number stands for, decided here for every layer: a full
 // disk is ENOSPC or EDQUOT, and nothing else (too many open files is no full disk); each kind has
 // the program's error number and text ("Disk full", "Too many files", ...), which the layers above
-// recognise and the texts for the user name.
+// recognise and the texts for the user name. Memory that runs out (ENOMEM) is the program's
+// "bad allocation", as a failed allocation of its own is: the run stops for it.
 class SystemFailure final
 {
 public:
     enum class Kind
     {
         DiskFull,
+        OutOfMemory,
         TooManyFiles,
         PermissionDenied,
         PathNotFound,

@@ -40,6 +40,9 @@ public:
     QStringList ReservedNames;
     bool RaiseErrorOnFail = false;
     TextCollection UnzippedFileNames; // none until the first run, replaced by every run
+    // The system's error number behind the last run's failure; 0 when there was none of the
+    // system's (core::SystemFailure tells its kind).
+    int SystemError = 0;
 
     // Runs the job as its fields stand; 0 is success. With RaiseErrorOnFail another code raises
     // error 1000 + code with the code's text.

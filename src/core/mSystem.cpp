@@ -100,6 +100,11 @@ ProcessMemoryCounters Get_ProcessMemoryInfo()
     }
 }
 
+bool ProcessMemoryKept()
+{
+    return QFile::exists(u"/proc/self/status"_s) && QFile::exists(u"/proc/self/stat"_s);
+}
+
 double ConvertFromUnsignedLong64(quint32 low, quint32 high)
 {
     return static_cast<double>(low) + static_cast<double>(high) * 4294967296.0;

@@ -28,6 +28,8 @@ namespace mSystem {
 
 // Read from the process's own accounting (/proc/self/status and /proc/self/stat).
 ProcessMemoryCounters Get_ProcessMemoryInfo();
+// Whether the system keeps that accounting: not without /proc (a chroot, a bare container).
+bool ProcessMemoryKept();
 // The counters from the texts of /proc/<pid>/status and /proc/<pid>/stat.
 ProcessMemoryCounters parseProcessMemory(const QByteArray& status, const QByteArray& stat);
 

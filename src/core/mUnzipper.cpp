@@ -98,6 +98,7 @@ int mUnzipper::RunUnzip(N7UnZipper& job)
     const int code = unzip.Wiz_SingleEntryUnzip(includeCount, m_includeTable.data(), excludeCount,
                                                 m_excludeTable.data(), &m_options, &m_callbacks);
     job.UnzippedFileNames = std::exchange(m_names, nullptr);
+    job.SystemError = m_callbacks.SystemError;
     return code;
 }
 

@@ -441,6 +441,7 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
             return 0;
         }
         int code = 0;
+        int systemError = 0;
         {
             core::N7UnZipper job(m_unzipper);
             job.ExtractOrList = 0;
@@ -456,14 +457,22 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
             const QString call = u".DoUnzipping "_s + quoted(archive) + u", "_s + quoted(mask);
             m_log.WriteLogFile(u"Перед "_s + call);
             code = job.DoUnzipping();
+            systemError = job.SystemError;
             m_log.WriteLogFile(u"После "_s + call);
         }
         if (code == 0)
             return 1;
         QString description = QString::fromUtf16(kUnpackFailed) + quoted(archive) + u" возникла ошибка: "_s
                               + QString::number(code) + u' ' + core::ZipErrorText(code);
-        if (code == kDiskFullUnzipCode)
+        // The unzip's code 50 stands for any failed write; the system's error behind it tells
+        // whether the disk was full.
+        const core::SystemFailure::Kind kind = core::SystemFailure::kindOf(systemError);
+        if (kind == core::SystemFailure::Kind::DiskFull || (code == kDiskFullUnzipCode && systemError == 0))
             description += QString::fromUtf16(kDiskSpaceHint);
+        else if (kind == core::SystemFailure::Kind::TooManyFiles)
+            description += u" (т.к. "_s + QString::fromUtf16(core::failure::kTooManyFilesCause).chopped(1) + u")."_s;
+        else if (systemError != 0)
+            description += u" ("_s + core::SystemFailure::textOf(systemError) + u")."_s;
         rec.storeFailure(description, QString::fromUtf16(kPlaceUnpackFailed), 0);
         return 0;
     } catch (...) {

@@ -64,6 +64,8 @@ QString ProtocolTexts::writeFailureText(const QString& fileName, const core::Err
     const QString text = u"Не удалось записать файл протокола выгрузки \""_s + fileName + u'"';
     if (error.number() == core::failure::kDiskFullNumber)
         return text + u", т.к. на диске закончилось место."_s;
+    if (error.number() == core::failure::kTooManyFilesNumber)
+        return text + u", т.к. "_s + QString::fromUtf16(core::failure::kTooManyFilesCause);
     if (!details.isEmpty())
         return text + u'.' + details;
     const QString cause =

@@ -403,10 +403,12 @@ void frmDiadocUnloadDocs::theStartingTimer_Timer()
 
 void frmDiadocUnloadDocs::theTimerStatusBar_Timer()
 {
-    const core::ProcessMemoryCounters memory = core::mSystem::Get_ProcessMemoryInfo();
-    m_c.statusPanels[1]->setText(u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true)
-                                 + u" ОЗУ (пик "_s + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true)
-                                 + u") "_s);
+    if (m_memoryKept) {
+        const core::ProcessMemoryCounters memory = core::mSystem::Get_ProcessMemoryInfo();
+        m_c.statusPanels[1]->setText(u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true)
+                                     + u" ОЗУ (пик "_s + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true)
+                                     + u") "_s);
+    }
     ui().processEvents();
 }
 
@@ -634,7 +636,7 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
             showRefusal();
             return;
         }
-        SaveParameters();
+        saveParametersOrTell();
         offerArchiveViewer();
         // The grids let go of the last run's lists before its records and organisations go: the
         // release waits for the downloads in flight, and the window paints meanwhile.
@@ -649,6 +651,19 @@ void frmDiadocUnloadDocs::Form_Unload(bool& cancel)
         placement().store();
     } catch (...) {
         // The placement is a convenience: a store that refuses it must not keep the window open.
+    }
+}
+
+void frmDiadocUnloadDocs::saveParametersOrTell()
+{
+    // Settings the store refuses (a full disk, too many open files) are told, and the window
+    // still lets its run go and closes: no failure of the program.
+    try {
+        SaveParameters();
+    } catch (const core::Error& e) {
+        const QString cause = e.source().isEmpty() ? e.description() : e.description() + u": "_s + e.source();
+        core::mOther::iMsgBox(ui(), u"Настройки программы не сохранены."_s + u"\r\nПроизошла ошибка: "_s + cause,
+                              core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
     }
 }
 

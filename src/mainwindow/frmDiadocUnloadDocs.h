@@ -11,6 +11,7 @@
 #include "DesktopLauncher.h"
 #include "MainWindowControls.h"
 #include "core/mOther.h"
+#include "core/mSystem.h"
 #include "engine/ProtocolSource.h"
 #include "run/DateRules.h"
 
@@ -221,6 +222,7 @@ private:
     void Form_QueryUnload(bool& cancel);
     void Form_Unload(bool& cancel);
     void showRefusal();
+    void saveParametersOrTell();
     void offerArchiveViewer();
 
     void theButtonOptions_Click();
@@ -239,6 +241,9 @@ private:
     // Set while the window is being closed: a click on Execute from the messages let through
     // meanwhile (the viewer question, the wait for the last run's downloads) starts nothing.
     bool m_closing = false;
+    // Decided once: without /proc the status bar tells no memory, and the start refuses the run
+    // with the reason; the timer raises no failure of its own every second before it.
+    const bool m_memoryKept = core::mSystem::ProcessMemoryKept();
     std::unique_ptr<RunWindowAdapter> m_runWindow;
     // Nothing without the run's services.
     std::unique_ptr<RunControl> m_runControl;

@@ -7,6 +7,8 @@
 #include <QTemporaryFile>
 
 #include "base/Error.h"
+#include "base/FailureTexts.h"
+#include "base/SystemFailure.h"
 #include "platform/excel/Application.h"
 #include "run/Protocols.h"
 
@@ -17,11 +19,15 @@ namespace run {
 namespace {
 
 // A folder takes scratch files when one can be made there: it exists, and this process may write
-// in it.
-bool takesScratch(const QString& folder)
+// in it. A process that may open no more files makes none anywhere: that is told as such.
+bool takesScratch(const QString& folder, bool& tooManyFiles)
 {
     QTemporaryFile probe(QDir(folder).filePath(u"fetchling-probe-XXXXXX"_s));
-    return probe.open();
+    if (probe.open())
+        return true;
+    tooManyFiles = core::SystemFailure::kindOf(core::SystemFailure::errorNumberOfText(probe.errorString()))
+                   == core::SystemFailure::Kind::TooManyFiles;
+    return false;
 }
 
 // Why none of the folders tried takes a scratch file, each folder named: one that does not exist
@@ -55,9 +61,16 @@ std::unique_ptr<platform::excel::Application> CreateExcelApplication(QString& ca
 std::unique_ptr<platform::excel::Application> excelApplicationIn(const QStringList& scratchFolders, QString& cause)
 {
     try {
+        bool tooManyFiles = false;
         for (const QString& folder : scratchFolders) {
-            if (!takesScratch(folder))
+            if (!takesScratch(folder, tooManyFiles)) {
+                if (tooManyFiles) {
+                    cause = u"не удалось создать временный файл, т.к. "_s
+                            + QString::fromUtf16(core::failure::kTooManyFilesCause);
+                    return nullptr;
+                }
                 continue;
+            }
             platform::excel::ApplicationOptions options;
             options.tempPath = folder;
             return std::make_unique<platform::excel::Application>(std::move(options));

@@ -49,11 +49,16 @@ std::optional<core::Error> saveAs(platform::excel::Workbook& book, const QString
         book.SaveAs(file);
         return std::nullopt;
     } catch (const core::Error& e) {
-        core::Error failure = e;
-        if (!shown.isEmpty())
-            failure = core::Error(e.number(), QString(e.description()).replace(file, shown),
-                                  QString(e.source()).replace(file, shown));
-        return failure;
+        if (shown.isEmpty())
+            return e;
+        // The file is reached through the held folder's name below /proc, which means nothing to
+        // a person: the file and the save's scratch beside it are named below the folder as shown.
+        const QString reachedFolder = QFileInfo(file).path() + u'/';
+        const QString shownFolder = QFileInfo(shown).path() + u'/';
+        const auto readable = [&](const QString& text) {
+            return QString(text).replace(file, shown).replace(reachedFolder, shownFolder);
+        };
+        return core::Error(e.number(), readable(e.description()), readable(e.source()));
     }
 }
 

@@ -381,8 +381,6 @@ void Run::collect(Session& session)
     outcome.to = core::dateText(session.request.to);
     outcome.ticked = session.request.tickedCount();
     outcome.listRequests = tasks.Count(4);
-    for (const auto& rec : tasks.ExecutedList())
-        outcome.listed += std::max(0, rec->DocumentsCount);
     outcome.unloaded = docs.Count(4);
     outcome.ignored = docs.Count(5);
     outcome.left = docs.Count(1) + docs.Count(2) + docs.Count(3);

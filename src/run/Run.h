@@ -35,10 +35,12 @@ struct RunOutcome
     QString unloadFolder; // with its closing "/"
     QString from;         // the period, as core::dateText writes it, for printing
     QString to;
-    int ticked = 0;           // nodes handed to the engine
-    int listRequests = 0;     // executed list requests
-    int listed = 0;           // documents in the executed lists
-    int found = 0;            // documents in the download queue's five lists
+    int ticked = 0;       // nodes handed to the engine
+    int listRequests = 0; // executed list requests
+    // Documents in the download queue's five lists: the one count of documents found, printed and
+    // written alike. A stopped run may have received a list whose documents never reached the
+    // queue; they are in no protocol's rows, so they are in no count either.
+    int found = 0;
     int maxDocsInOneList = 0; // the longest list received
     int unloaded = 0;         // the unloaded list
     int ignored = 0;          // the ignored list, repeats included

@@ -1,5 +1,6 @@
 #include "StartSequence.h"
 
+#include "base/Error.h"
 #include "core/DateText.h"
 #include "core/MsgBox.h"
 #include "core/mErrorHandling.h"
@@ -89,7 +90,7 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
                 const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
                 result.ran = true;
                 result.exitCode = exitCode(outcome);
-                result.nextFrom = dateStep(request.to, DateRules::keepsEndDate(outcome));
+                result.nextFrom = dateStepAfterRun(request.to, DateRules::keepsEndDate(outcome), result.exitCode);
                 return result;
             }
             result.refusal = folderLock.isRefused() ? UnloadFolderLock::refusalText(request.unloadFolder)
@@ -166,6 +167,25 @@ QDate StartSequence::dateStep(const QDate& endDate, bool keep)
     for (const StandIn& standIn : replaced)
         m_services.log.WriteLogFile(standIn.logLine());
     return next;
+}
+
+QDate StartSequence::dateStepAfterRun(const QDate& endDate, bool keep, int& exitCode)
+{
+    try {
+        return dateStep(endDate, keep);
+    } catch (...) {
+        const core::Error failure = core::currentError();
+        const QString cause =
+            failure.source().isEmpty() ? failure.description() : failure.description() + u": "_s + failure.source();
+        const QString text = (keep ? u"Дата окончания выгрузки для следующего запуска не сохранена."_s
+                                   : u"Не удалось прочитать настройки дат для следующего запуска."_s)
+                             + kCrLf + u"Произошла ошибка: "_s + cause;
+        if (keep && exitCode != kExitStopped)
+            exitCode = kExitProtocolsFailed;
+        m_services.log.WriteLogFile(text);
+        core::mOther::iMsgBox(m_services.ui, text, core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
+        return {};
+    }
 }
 
 } // namespace run

@@ -34,7 +34,8 @@ public:
     static constexpr int kExitStopped = 2;
     // The run went to its end, but some list requests or downloads failed for good.
     static constexpr int kExitIncomplete = 3;
-    // The run ended, but a protocol it was to write could not be written.
+    // The run ended, but a protocol it was to write, or the end date it was to keep, could not be
+    // written.
     static constexpr int kExitProtocolsFailed = 4;
 
     struct Result
@@ -80,6 +81,10 @@ private:
     // The start that a stop asked before its run ends: nothing more is shown.
     Result stoppedBeforeRun();
     QDate dateStep(const QDate& endDate, bool keep);
+    // The date step after a run: an end date that cannot be kept (the settings store refuses the
+    // write) is told, and a run that was to keep it ends with kExitProtocolsFailed; the run's
+    // outcome stands.
+    QDate dateStepAfterRun(const QDate& endDate, bool keep, int& exitCode);
 
     const Services& m_services;
     RunObserver& m_observer;

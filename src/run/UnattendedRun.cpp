@@ -33,7 +33,7 @@ QStringList PrintingObserver::summaryLines(const RunOutcome& outcome)
     lines.append(u"Период: с %1 по %2; выбрано узлов: %3"_s.arg(outcome.from, outcome.to).arg(outcome.ticked));
     lines.append(u"Списков: %1, документов в списках: %2, выгружено: %3, не выгружено: %4 (из них повторов: %5)"_s
                      .arg(outcome.listRequests)
-                     .arg(outcome.listed)
+                     .arg(outcome.found)
                      .arg(outcome.unloaded)
                      .arg(outcome.ignored)
                      .arg(outcome.repeats));

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -5,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -23,6 +26,14 @@ const QString kBadAllocation = u"\"bad allocation\""_s;
 
 // Far more than the limit below: the service reads a content file whole before it hands it out.
 constexpr qint64 kHugeContentBytes = qint64(1) << 30;
+// A content file that the service can read under the limit below it, but not pack into the
+// document's archive as well: bytes that do not compress take as much again in the archive. The
+// address space the program holds before it reads the file (thread stacks and malloc's arenas
+// count) was about 400 MB on an 8-processor machine: the read fits and the archive does not from
+// 288 MB to 544 MB of it; with less held, the archive fits and the copy of its bytes after it does
+// not, which is a memory stop too.
+constexpr qint64 kLargeContentBytes = qint64(256) << 20;
+constexpr qint64 kArchiveLimitBytes = qint64(800) << 20;
 // The program starts and unloads the whole sample under less (300 MB, as the limits test shows).
 constexpr qint64 kLimitBytes = qint64(400) << 20;
 
@@ -38,11 +49,9 @@ bool copyFolder(const QString& from, const QString& to)
     return true;
 }
 
-// The bundled sample with one more content file for its last document: a sparse file of a
-// gigabyte, which costs no disk and cannot be read under the limit. Every document before it is
-// unloaded as usual; the allocation for that file fails inside the started run, at the same place
-// whatever the timing.
-QString sandboxWithHugeContent(const QString& folder, QString& hugeName)
+// The bundled sample with one more content file for its last document, its bytes as `fill`
+// writes them. Every document before it is unloaded as usual.
+QString sandboxWithExtraContent(const QString& folder, const QString& name, const std::function<bool(QFile&)>& fill)
 {
     const QString sandbox = folder + u"/sandbox"_s;
     if (!copyFolder(apptest::sampleSandbox(), sandbox))
@@ -57,18 +66,25 @@ QString sandboxWithHugeContent(const QString& folder, QString& hugeName)
         return {};
     QJsonObject last = documents.last().toObject();
     QJsonArray content = last.value(u"content"_s).toArray();
-    hugeName = u"Приложение к договору.pdf"_s;
-    content.append(QString(u"content/"_s + hugeName));
+    content.append(QString(u"content/"_s + name));
     last[u"content"_s] = content;
     documents.replace(documents.size() - 1, last);
     root[u"documents"_s] = documents;
 
-    QFile huge(sandbox + u"/content/"_s + hugeName);
-    if (!huge.open(QIODevice::WriteOnly) || !huge.resize(kHugeContentBytes))
+    QFile extra(sandbox + u"/content/"_s + name);
+    if (!extra.open(QIODevice::WriteOnly) || !fill(extra))
         return {};
     if (!json.open(QIODevice::WriteOnly | QIODevice::Truncate) || json.write(QJsonDocument(root).toJson()) <= 0)
         return {};
     return sandbox;
+}
+
+// A sparse file of a gigabyte, which costs no disk and cannot be read under the limit: the
+// allocation for it fails inside the started run, at the same place whatever the timing.
+QString sandboxWithHugeContent(const QString& folder, QString& hugeName)
+{
+    hugeName = u"Приложение к договору.pdf"_s;
+    return sandboxWithExtraContent(folder, hugeName, [](QFile& file) { return file.resize(kHugeContentBytes); });
 }
 
 int printedCount(const QString& output, const QString& name)
@@ -129,6 +145,41 @@ TEST(MemoryStop, AnAllocationThatFailsInsideTheRunStopsItWithExitTwo)
         }
     }
     EXPECT_GT(protocols, 0) << outcome.describe();
+}
+
+// Memory that runs out while the service packs a document's archive is the run's memory stop too:
+// exit 2, the cause named as memory, and so no end date kept, where every download failed as
+// "The system cannot open the file", the run ended "with errors" (4) and kept its end date, and a
+// scheduled run that starts at the last end never fetched those documents again.
+TEST(MemoryStop, MemoryThatRunsOutWhileADownloadIsPackedStopsTheRunWithExitTwo)
+{
+    if (!testsupport::addressSpaceLimitsWork())
+        GTEST_SKIP() << "a sanitized program cannot start under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sandbox = sandboxWithExtraContent(dir.path(), u"Скан договора.pdf"_s, [](QFile& file) {
+        // Random bytes, the same every time: deflate cannot make them smaller.
+        QRandomGenerator random(20241231);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 done = 0; done < kLargeContentBytes; done += chunk.size()) {
+            random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+            if (file.write(chunk) != chunk.size())
+                return false;
+        }
+        return true;
+    });
+    ASSERT_FALSE(sandbox.isEmpty()) << "the sandbox fixture could not be written";
+    const apptest::UnattendedChild child(dir.path(), sandbox);
+    ASSERT_EQ(child.setupFailure(), "");
+
+    const ChildOutcome outcome = child.run({.addressSpaceBytes = kArchiveLimitBytes}, 180s);
+
+    ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.describe();
+    EXPECT_TRUE(outcome.output.contains(apptest::kMemoryCause)) << outcome.describe();
+    EXPECT_TRUE(outcome.output.contains(kBadAllocation)) << outcome.describe();
+    EXPECT_FALSE(outcome.output.contains(u"The system cannot open the file"_s)) << outcome.describe();
+    EXPECT_GT(printedCount(outcome.output, u"выгружено"_s), 0) << outcome.describe();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <csignal>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -93,13 +94,55 @@ TEST(ProgramEnvironmentChild, ARunWithoutARuntimeFolderLeavesNothingInTheTempora
     EXPECT_EQ(left(), QStringList()) << outcome.describe();
 }
 
+// A run without a runtime folder set that is killed (SIGKILL: nothing of it runs on) leaves its
+// private runtime folder in the temporary folder; the next start removes it, while the folder of
+// a program that still runs (here held stopped, SIGSTOP) stays. Such folders used to pile up, one
+// more after every crash, kill or second signal.
+TEST(ProgramEnvironmentChild, AStartRemovesTheRuntimeFolderThatAKilledRunLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    apptest::UnattendedChild child(dir.path());
+    ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
+    child.environment().remove(u"XDG_RUNTIME_DIR"_s);
+    const QString temporary = child.environment().value(u"TMPDIR"_s);
+    const auto runtimeFolders = [&temporary] {
+        return QDir(temporary).entryList({u"N7_Fetchling-runtime-*"_s}, QDir::Dirs | QDir::Hidden);
+    };
+    const auto startAnother = [&child] {
+        return testsupport::runLimited(QStringLiteral(FETCHLING_PROGRAM), {u"--version"_s}, child.environment(), {},
+                                       60s);
+    };
+
+    QProcess process;
+    ASSERT_TRUE(child.start(process));
+    const bool made = testsupport::waitWhileRunning(
+        process, [&] { return !runtimeFolders().isEmpty(); }, 60s);
+    ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
+    ASSERT_TRUE(made) << "the run made no runtime folder of its own";
+    const QStringList ofTheRun = runtimeFolders();
+
+    EXPECT_EQ(startAnother().exitCode, 0);
+    EXPECT_EQ(runtimeFolders(), ofTheRun) << "the folder of a program that still runs stays";
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    const ChildOutcome killed = testsupport::awaitEnd(process, 60s);
+    ASSERT_EQ(killed.end, ChildOutcome::End::Signalled) << killed.describe();
+    ASSERT_EQ(runtimeFolders(), ofTheRun) << "a killed program removes nothing itself";
+
+    const ChildOutcome next = startAnother();
+    EXPECT_EQ(next.exitCode, 0) << next.describe();
+    EXPECT_EQ(runtimeFolders(), QStringList());
+}
+
 } // namespace
 
 namespace {
 
 // A chroot or a bare container without /proc, as a mount namespace of the child's own gives it
 // (/proc covered by an empty folder): the program cannot hold its unload folder, and says that
-// /proc is missing, where it used to call every folder a system folder.
+// /proc is missing, where it used to call every folder a system folder, and says nothing else, where
+// the status bar's memory timer used to report a failure of the program before the refusal.
 TEST(ProgramEnvironmentChild, WithoutProcTheStartIsRefusedNamingTheMissingProc)
 {
     QTemporaryDir dir;
@@ -120,6 +163,8 @@ TEST(ProgramEnvironmentChild, WithoutProcTheStartIsRefusedNamingTheMissingProc)
     EXPECT_EQ(outcome.exitCode, 1) << outcome.describe();
     EXPECT_TRUE(outcome.output.contains(u"не подключена файловая система /proc"_s)) << outcome.describe();
     EXPECT_FALSE(outcome.output.contains(u"В системные папки выгрузка запрещена."_s)) << outcome.describe();
+    // The refusal alone: the status bar's memory, which /proc tells, is not a failure of its own.
+    EXPECT_FALSE(outcome.output.contains(QString::fromUtf16(apptest::kCrash))) << outcome.describe();
     EXPECT_FALSE(QDir(child.unloadFolder()).exists(u"Ромашка"_s)) << "nothing was unloaded";
 }
 

@@ -15,8 +15,9 @@ namespace {
 
 using Kind = core::SystemFailure::Kind;
 
-// One decision for every layer: a full disk is ENOSPC or EDQUOT and nothing else; too many open
-// files, a refused permission and a missing path each keep their own kind, number and text.
+// One decision for every layer: a full disk is ENOSPC or EDQUOT and nothing else; memory that runs
+// out is the program's "bad allocation", which stops a run; too many open files, a refused
+// permission and a missing path each keep their own kind, number and text.
 TEST(SystemFailureTest, EachErrorNumberHasItsOwnKindNumberAndText)
 {
     struct Case
@@ -28,6 +29,7 @@ TEST(SystemFailureTest, EachErrorNumberHasItsOwnKindNumberAndText)
     } cases[] = {
         {ENOSPC, Kind::DiskFull, core::failure::kDiskFullNumber, u"Disk full"_s},
         {EDQUOT, Kind::DiskFull, core::failure::kDiskFullNumber, u"Disk full"_s},
+        {ENOMEM, Kind::OutOfMemory, core::failure::kOutOfMemoryNumber, u"bad allocation"_s},
         {EMFILE, Kind::TooManyFiles, core::failure::kTooManyFilesNumber, u"Too many files"_s},
         {ENFILE, Kind::TooManyFiles, core::failure::kTooManyFilesNumber, u"Too many files"_s},
         {EACCES, Kind::PermissionDenied, core::failure::kPermissionDeniedNumber, u"Permission denied"_s},

@@ -1,8 +1,13 @@
+#include <cerrno>
+
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 #include "ProtocolFixture.h"
+#include "base/Error.h"
+#include "base/FailureTexts.h"
+#include "base/SystemFailure.h"
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/PersonRecord.h"
 #include "diadoc/mDiadocDocuments.h"
@@ -143,6 +148,34 @@ TEST_F(ProtocolTextsTest, FolderLinksAreFileUrlsWithoutQuotes)
     EXPECT_EQ(HtmlProtocol::folderLink(QString()), u"file://"_s);
     EXPECT_EQ(HtmlProtocol::escaped(u"<a href=\"x\">&amp;</a>"_s),
               u"&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;"_s);
+}
+
+// Memory, descriptors and room on the disk each run out in their own words, for every protocol
+// alike, whatever details its writer has: too many open files used to be told as a bare "Too many
+// files" or, in the HTML protocol, as the number and text of an error.
+TEST(ProtocolTextsFailureTest, WhatRanOutIsNamedInItsOwnWords)
+{
+    const QString file = u"/data/Протокол.htm"_s;
+    const QString head = u"Не удалось записать файл протокола выгрузки \"/data/Протокол.htm\""_s;
+    const QString details = u"\r\n\r\nПроизошла ошибка:\r\nFetchling.WriteProtocolHtml"_s;
+    struct Case
+    {
+        int code;
+        QString told;
+    } cases[] = {
+        {ENOSPC, head + u", т.к. на диске закончилось место."_s},
+        {EMFILE, head + u", т.к. "_s + QString::fromUtf16(core::failure::kTooManyFilesCause)},
+        {ENFILE, head + u", т.к. "_s + QString::fromUtf16(core::failure::kTooManyFilesCause)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const core::Error error = core::SystemFailure::errorOf(c.code);
+        EXPECT_EQ(ProtocolTexts::writeFailureText(file, error).toStdString(), c.told.toStdString());
+        EXPECT_EQ(ProtocolTexts::writeFailureText(file, error, details).toStdString(), c.told.toStdString());
+    }
+    const QString memory = ProtocolTexts::writeFailureText(file, core::SystemFailure::errorOf(ENOMEM));
+    EXPECT_TRUE(memory.contains(u"bad allocation"_s)) << memory.toStdString();
+    EXPECT_TRUE(memory.endsWith(QString::fromUtf16(core::failure::kOutOfMemoryCause))) << memory.toStdString();
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(WindowRunTest, CaptionsCountersAndStatusBarFollowTheRun)
     EXPECT_EQ(tabCaption(c.theTabsDocs, u"MainQueue"_s), u"На выгрузку (0)"_s);
     EXPECT_EQ(tabCaption(c.theTabsTasks, u"ExecutedList"_s),
               u"Выполнены ("_s + QString::number(outcome.listRequests) + u')');
-    EXPECT_EQ(c.theDocsCountAll->text(), QString::number(outcome.listed));
+    EXPECT_EQ(c.theDocsCountAll->text(), QString::number(outcome.found));
     EXPECT_NE(c.theMaxDocsCountInOneList->text(), u"0"_s);
     EXPECT_EQ(c.theTasksFailureCounter->text(), u"0"_s);
     // A run that ended by itself shows its finished lists.

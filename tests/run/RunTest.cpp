@@ -232,6 +232,58 @@ QString rowValue(const engine::SummaryRows& rows, const QString& caption)
     return u"<missing>"_s;
 }
 
+// Stops the run once the list-request queue has executed the given number of lists: the stop is
+// seen at that very change, before the documents of the last list reach the download queue.
+class ListStopObserver final : public run::RunObserver
+{
+public:
+    std::function<void()> stop;
+    int afterLists = 0;
+    void tasksChanged(const run::TaskCounts& counts) override
+    {
+        if (stop && counts.executed >= afterLists) {
+            stop();
+            stop = {};
+        }
+    }
+};
+
+int printedCount(const QStringList& lines, const QString& name)
+{
+    const QRegularExpression count(QRegularExpression::escape(name) + uR"(: (\d+))"_s);
+    for (const QString& line : lines) {
+        if (const QRegularExpressionMatch match = count.match(line); match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+// A run stopped as a list arrives: the list's documents never reached the download queue and are
+// in no protocol's rows. The count printed at the end, the summary of every protocol and the
+// documents the protocols list are one account of the documents found; the printed count used to
+// add the documents of that list, which nothing else showed.
+TEST_F(RunEndAndProtocolsTest, AStoppedRunPrintsAndWritesOneCountOfTheDocumentsFound)
+{
+    ListStopObserver stopping;
+    run::Run runner(services, stopping);
+    stopping.afterLists = 3;
+    stopping.stop = [&runner] { runner.requestStop(); };
+    const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+    QDir().mkpath(out());
+    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+
+    ASSERT_TRUE(outcome.stopped);
+    const int inQueue = outcome.unloaded + outcome.ignored + outcome.left;
+    const int printed = printedCount(run::PrintingObserver::summaryLines(outcome), u"документов в списках"_s);
+    EXPECT_EQ(printed, inQueue);
+    for (const QString& kind : {u"html"_s, u"xls"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        EXPECT_EQ(
+            rowValue(runner.summaryRows(kind), u"Обнаружено документов в полученных списках всего:"_s).toStdString(),
+            std::to_string(printed));
+    }
+}
+
 TEST_F(RunEndAndProtocolsTest, ARunStoppedBeforeItsFirstNodeWritesItsProtocolsIntoTheUnloadFolder)
 {
     ProtocolObserver watching;
@@ -543,6 +595,61 @@ TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatF
     if (!answer)
         GTEST_SKIP() << "this machine lets no test mount a small disk";
     EXPECT_EQ(*answer, 0) << "10 not filled, 11 another protocol not written, 12 no CSV protocol, 13 an empty one";
+}
+
+// The workbook's save meets a disk with a little room left, at sizes where it fails in each of its
+// steps (the library's parts, the package's links and pivot parts): whatever step the disk cut,
+// the workbook's failure says the disk is full, as the text protocols say it, and names no file
+// by the path through /proc that the run reaches its folder by. A write that the disk cut short
+// used to be told as "Unknown error" of a scratch file below /proc/self/fd.
+TEST_F(RunEndAndProtocolsTest, AWorkbookOnANearlyFullDiskIsToldAsAFullDiskAtEverySize)
+{
+    const QString scratch = dir.filePath(u"temp"_s);
+    QDir().mkpath(scratch);
+    const FallbackFolders fallback(scratch, scratch);
+    for (const qint64 room : {qint64{8} << 10, qint64{24} << 10, qint64{40} << 10, qint64{56} << 10, qint64{72} << 10,
+                              qint64{96} << 10, qint64{128} << 10, qint64{160} << 10}) {
+        SCOPED_TRACE(room);
+        ui.boxes.clear();
+        const auto answer = testsupport::onSmallDisk(out(), 16 * 1024 * 1024, [&]() -> int {
+            ProtocolObserver watching;
+            run::Run runner(services, watching);
+            bool filled = false;
+            watching.onBegin = [&](run::ProtocolKind kind) {
+                if (kind != run::ProtocolKind::Excel)
+                    return;
+                QFile reserve(out() + u"reserve"_s);
+                filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(room, 'r')) == room
+                         && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
+            };
+            const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+            const auto outcome =
+                testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+            if (!filled)
+                return 10;
+            for (const auto& box : ui.boxes) {
+                if (box.prompt.contains(u"/proc/"_s)) {
+                    std::fprintf(stderr, "a box: %s\n", qPrintable(box.prompt));
+                    return 11;
+                }
+            }
+            for (const QString& file : outcome.failedProtocols) {
+                const QString told = u"Не удалось записать файл протокола выгрузки \""_s + file
+                                     + u"\", т.к. на диске закончилось место."_s;
+                const bool said = std::any_of(ui.boxes.begin(), ui.boxes.end(),
+                                              [&](const auto& box) { return box.prompt.contains(told); });
+                if (!said) {
+                    for (const auto& box : ui.boxes)
+                        std::fprintf(stderr, "a box: %s\n", qPrintable(box.prompt));
+                    return 12;
+                }
+            }
+            return 0;
+        });
+        if (!answer)
+            GTEST_SKIP() << "this machine lets no test mount a small disk";
+        EXPECT_EQ(*answer, 0) << "10 not filled, 11 a path through /proc, 12 a failure not told as a full disk";
+    }
 }
 
 // Two runs whose protocols and logs fall in the same second (stopped at once, they take no time):

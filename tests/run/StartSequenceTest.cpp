@@ -200,7 +200,7 @@ TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
     const auto outcome = runWithAStoredEndThatIsNoDate(1);
     EXPECT_EQ(outcome.from, u"01.12.2024"_s);
     EXPECT_EQ(outcome.to, u"15.01.2025"_s);
-    EXPECT_GT(outcome.listed, 0);
+    EXPECT_GT(outcome.found, 0);
     QFile file(log.logFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.logFileName().toStdString();
     QStringDecoder utf16(QStringDecoder::Utf16LE);

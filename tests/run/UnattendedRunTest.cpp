@@ -33,9 +33,9 @@ TEST_F(UnattendedRunTest, TheSampleEndsUnloadedOrIgnoredWithEveryChosenProtocol)
     EXPECT_EQ(result.endText, u"Выгрузка документов завершена."_s);
     EXPECT_EQ(result.unloadFolder, out());
     EXPECT_EQ(result.ticked, 5) << "two paid organisations and three departments; the unpaid one stays unticked";
-    EXPECT_EQ(result.listed, documentsForTickedNodes(*run));
+    EXPECT_EQ(result.found, documentsForTickedNodes(*run));
     EXPECT_EQ(result.left, 0);
-    EXPECT_EQ(result.unloaded + result.ignored, result.listed) << "nothing is dropped";
+    EXPECT_EQ(result.unloaded + result.ignored, result.found) << "nothing is dropped";
     EXPECT_GT(result.unloaded, 100);
     EXPECT_GT(result.ignored, 0);
     expectFiled(run->fetchling(), out());
@@ -290,7 +290,7 @@ TEST_F(UnattendedRunTest, WhatFailedForGoodIsCountedAndTheRunEndsWithItsOwnExitC
     EXPECT_EQ(result.listsFailed, tasks.Count(2)) << "only requests failed for good stay in the secondary queue";
     for (const auto& rec : tasks.SecondaryQueue())
         EXPECT_EQ(rec->KeyОрганизацииВКоллекции, u"org5003012345/500301001"_s);
-    EXPECT_LT(result.listed, documentsForTickedNodes(*run));
+    EXPECT_LT(result.found, documentsForTickedNodes(*run));
     EXPECT_EQ(result.downloadsFailed, 1);
     EXPECT_EQ(result.listFailures, result.listsFailed * diadoc::AsyncTasks::kMaxAttempts);
     EXPECT_EQ(result.downloadFailures, diadoc::AsyncContents::kMaxAttempts - 1);
@@ -400,7 +400,7 @@ TEST_F(UnattendedRunTest, AtTheMemoryLimitWithNoDownloadInFlightTheDownloadsStil
         auto clean = makeRun();
         const auto result = clean->run();
         ASSERT_TRUE(result.complete());
-        total = result.listed;
+        total = result.found;
         // The counterparty folder of the first document unloaded: below it the document's own folder.
         counterparty = QFileInfo(clean->fetchling().AsyncDocs().UnloadedList().Item(1)->Path).path();
         QDir(out()).removeRecursively();
@@ -418,8 +418,8 @@ TEST_F(UnattendedRunTest, AtTheMemoryLimitWithNoDownloadInFlightTheDownloadsStil
 
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.left, 0);
-    EXPECT_EQ(result.listed, total);
-    EXPECT_EQ(result.unloaded + result.ignored, result.listed);
+    EXPECT_EQ(result.found, total);
+    EXPECT_EQ(result.unloaded + result.ignored, result.found);
     EXPECT_GT(result.downloadsFailed, 0) << "the documents of that counterparty could not be filed";
     int refused = 0;
     for (const auto& rec : run->fetchling().AsyncDocs().IgnoredList())
@@ -455,8 +455,8 @@ protected:
 TEST_F(GeneratedSandboxTest, EveryListedDocumentIsFiledInsideTheUnloadFolder)
 {
     const auto result = runGenerated();
-    EXPECT_GT(result.listed, 700);
-    EXPECT_EQ(result.unloaded + result.ignored, result.listed);
+    EXPECT_GT(result.found, 700);
+    EXPECT_EQ(result.unloaded + result.ignored, result.found);
     EXPECT_EQ(result.left, 0);
     expectFiled(run->fetchling(), out());
     QDirIterator everything(dir.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -484,7 +484,7 @@ TEST_F(GeneratedSandboxTest, EveryDocumentOfTheTickedNodesIsListed)
                            + (doc.documentDate.isDate() ? doc.documentDate.toDate().toString(Qt::ISODate)
                                                         : doc.documentDate.toText()));
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
-    EXPECT_EQ(result.listed, documentsForTickedNodes(*run, QDate(2025, 12, 31)));
+    EXPECT_EQ(result.found, documentsForTickedNodes(*run, QDate(2025, 12, 31)));
 }
 
 // The sample with faults on: list requests that fail once, downloads that fail and are retried,
@@ -556,8 +556,8 @@ TEST_P(UnattendedFaultsTest, EveryListedDocumentEndsUnloadedOrIgnoredWithItsReas
 
     EXPECT_FALSE(result.stopped) << result.stopReason.toStdString();
     EXPECT_EQ(result.left, 0);
-    EXPECT_EQ(result.listed, documentsForTickedNodes(*run)) << "failed list requests were asked again";
-    EXPECT_EQ(result.unloaded + result.ignored, result.listed) << "nothing is dropped";
+    EXPECT_EQ(result.found, documentsForTickedNodes(*run)) << "failed list requests were asked again";
+    EXPECT_EQ(result.unloaded + result.ignored, result.found) << "nothing is dropped";
     EXPECT_GE(result.listFailures, 3);
     EXPECT_GE(result.downloadFailures, 3);
     EXPECT_EQ(result.unloaded, targets.size() - lost.size());

@@ -94,6 +94,7 @@ bool startLimited(QProcess& process, const QString& program, const QStringList& 
     process.setChildProcessModifier([limits] {
         applyLimit(RLIMIT_AS, limits.addressSpaceBytes);
         applyLimit(RLIMIT_STACK, limits.stackBytes);
+        applyLimit(RLIMIT_NOFILE, limits.openFiles);
         applySoftLimit(RLIMIT_NOFILE, limits.openFilesSoft);
         if (limits.ignoredSignal != 0)
             ::signal(limits.ignoredSignal, SIG_IGN);

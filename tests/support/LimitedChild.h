@@ -19,6 +19,8 @@ struct ProcessLimits
     qint64 stackBytes = 0;        // RLIMIT_STACK, also the stack every new thread reserves
     // RLIMIT_NOFILE's soft limit, what `ulimit -Sn` sets; the hard limit stays the test's own.
     qint64 openFilesSoft = 0;
+    // RLIMIT_NOFILE's soft and hard limits, what `ulimit -n` sets: a program cannot raise it.
+    qint64 openFiles = 0;
     // A signal sent to the child before its program starts, held blocked so that it waits there:
     // it arrives at the program's first instant, as soon as the program lets it through.
     int waitingSignal = 0;

@@ -28,13 +28,24 @@ namespace {
 
 constexpr int kFailure = -2147467259;
 
-// A full disk gives the text that the program's own file layer gives for it; any other failure
-// the client's own text for the step that failed.
+// A full disk and memory that runs out give the texts that the program's own layers give for
+// them ("Disk full", "bad allocation": the run stops for either); any other failure the client's
+// own text for the step that failed.
 [[noreturn]] void raiseFileFailure(int error, const char16_t* text, int number)
 {
-    if (core::SystemFailure::isDiskFull(error))
-        SandboxService::raise(QString::fromUtf16(core::failure::kDiskFull), core::failure::kDiskFullNumber);
-    SandboxService::raise(QString::fromUtf16(text), number);
+    switch (core::SystemFailure::kindOf(error)) {
+    case core::SystemFailure::Kind::DiskFull:
+    case core::SystemFailure::Kind::OutOfMemory:
+        SandboxService::raise(core::SystemFailure::textOf(error), core::SystemFailure::numberOf(error));
+    default:
+        SandboxService::raise(QString::fromUtf16(text), number);
+    }
+}
+
+// libzip tells a failed allocation as its own error code.
+[[noreturn]] void raiseZipFailure(int zipError)
+{
+    raiseFileFailure(zipError == ZIP_ER_MEMORY ? ENOMEM : 0, sandboxtext::kCannotOpenFile, kFailure);
 }
 
 // A file that takes its name only when it is complete: a save that fails or is killed leaves no
@@ -161,21 +172,28 @@ QByteArray buildZip(const QList<std::pair<QString, QByteArray>>& entries, time_t
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!target) {
+        const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
-        SandboxService::raise(QString::fromUtf16(sandboxtext::kCannotOpenFile), kFailure);
+        raiseZipFailure(code);
     }
     // The archive frees its source on close; one more reference keeps the written bytes readable.
     zip_source_keep(target);
-    const auto fail = [&target, &error]() {
+    const auto fail = [&target, &error](int code) {
         zip_source_free(target);
         zip_error_fini(&error);
-        SandboxService::raise(QString::fromUtf16(sandboxtext::kCannotOpenFile), kFailure);
+        raiseZipFailure(code);
     };
     zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_source_free(target); // the reference that the archive would have taken
-        fail();
+        fail(zip_error_code_zip(&error));
     }
+    // The archive's own error, read before the archive is let go.
+    const auto failArchive = [&archive, &fail]() {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        zip_discard(archive);
+        fail(code);
+    };
     for (const auto& [name, bytes] : entries) {
         // The entries outlive zip_close, which is when libzip reads them, so they are not copied.
         zip_source_t* source =
@@ -185,32 +203,29 @@ QByteArray buildZip(const QList<std::pair<QString, QByteArray>>& entries, time_t
         if (index < 0) {
             if (source)
                 zip_source_free(source);
-            zip_discard(archive);
-            fail();
+            failArchive();
         }
-        if (zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), modified, 0) < 0) {
-            zip_discard(archive);
-            fail();
-        }
+        if (zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), modified, 0) < 0)
+            failArchive();
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        fail();
-    }
+    if (zip_close(archive) != 0)
+        failArchive();
     QByteArray bytes;
     if (zip_source_open(target) < 0)
-        fail();
+        fail(zip_error_code_zip(zip_source_error(target)));
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_source_stat(target, &stat) < 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        const int code = zip_error_code_zip(zip_source_error(target));
         zip_source_close(target);
-        fail();
+        fail(code);
     }
     bytes.resize(static_cast<qsizetype>(stat.size));
     const zip_int64_t read = zip_source_read(target, bytes.data(), stat.size);
+    const int code = zip_error_code_zip(zip_source_error(target));
     zip_source_close(target);
     if (read != static_cast<zip_int64_t>(stat.size))
-        fail();
+        fail(code);
     zip_source_free(target);
     zip_error_fini(&error);
     return bytes;

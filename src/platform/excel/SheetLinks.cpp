@@ -8,6 +8,8 @@
 
 #include <xlsxwriter.h>
 
+#include "WholeWrite.h"
+#include "XlsxWriteFailure.h"
 #include "XmlAttribute.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
@@ -42,10 +44,7 @@ bool needsLibraryEscape(const QString& target)
 
 [[noreturn]] void raiseWriteFailure(const QFile& file)
 {
-    if (core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(file.errorString())))
-        throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull));
-    throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError),
-                      file.fileName() + u": "_s + file.errorString());
+    XlsxWriteFailure::raise(file.fileName(), 0, file.errorString());
 }
 
 } // namespace
@@ -97,7 +96,7 @@ void SheetLinks::finish()
     write(*m_element, "</hyperlinks>");
     write(*m_relationships, "</Relationships>");
     for (QFile* file : {m_element.get(), m_relationships.get()}) {
-        if (!file->flush())
+        if (!WholeWrite::flush(*file))
             raiseWriteFailure(*file);
         file->close();
     }
@@ -125,7 +124,7 @@ QString SheetLinks::relationshipsPart(int sheet)
 
 void SheetLinks::write(QFile& file, const QByteArray& bytes)
 {
-    if (file.write(bytes) != bytes.size())
+    if (!WholeWrite::write(file, bytes.constData(), bytes.size()))
         raiseWriteFailure(file);
 }
 

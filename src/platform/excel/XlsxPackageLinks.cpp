@@ -16,6 +16,8 @@
 #include "ExcelError.h"
 #include "PackageAdditions.h"
 #include "SheetLinks.h"
+#include "WholeWrite.h"
+#include "XlsxWriteFailure.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
@@ -36,15 +38,14 @@ constexpr zip_uint32_t kDefaultLevel = 6;
 
 [[noreturn]] void raiseFailure(const QString& what, int errorNumber)
 {
-    if (core::SystemFailure::isDiskFull(errorNumber))
-        throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull));
-    throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError), what);
+    XlsxWriteFailure::raise(what, errorNumber, {});
 }
 
 [[noreturn]] void raiseZip(const QString& what, zip_t* archive)
 {
     zip_error_t* error = archive ? zip_get_error(archive) : nullptr;
-    const int system = error ? zip_error_code_system(error) : 0;
+    const bool memory = error && zip_error_code_zip(error) == ZIP_ER_MEMORY;
+    const int system = memory ? ENOMEM : error ? zip_error_code_system(error) : 0;
     raiseFailure(what + u": "_s + QString::fromLocal8Bit(error ? zip_error_strerror(error) : ""), system);
 }
 
@@ -67,7 +68,7 @@ struct EntryCloser
 
 void writeAll(QFile& target, const char* data, qint64 size)
 {
-    if (target.write(data, size) != size)
+    if (!WholeWrite::write(target, data, size))
         raiseFile(target);
 }
 
@@ -116,7 +117,7 @@ void writeSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString& elem
     writeAll(target, pending.constData(), pending.size());
     if (!inserted)
         error::raise(error::kApplicationDefined, u"The sheet has no place for its hyperlinks"_s);
-    if (!target.flush())
+    if (!WholeWrite::flush(target))
         raiseFile(target);
 }
 
@@ -153,7 +154,7 @@ PackedPart packSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString&
         DeflateSplice::splice(read, write, QByteArrayView(kMarker, kMarkerLength), element);
     if (element.error() != QFileDevice::NoError)
         raiseFile(element);
-    if (!target.flush())
+    if (!WholeWrite::flush(target))
         raiseFile(target);
     PackedPart part;
     part.file = fileName;

@@ -16,6 +16,7 @@
 #include "SheetLinks.h"
 #include "SheetRow.h"
 #include "Sheets.h"
+#include "WholeWrite.h"
 #include "Workbook.h"
 #include "Worksheet.h"
 #include "XlsxPackageLinks.h"
@@ -66,7 +67,7 @@ public:
     void close()
     {
         flush();
-        if (!m_file.flush())
+        if (!WholeWrite::flush(m_file))
             XlsxPackageLinks::raiseFileError(m_file);
         m_file.close();
     }
@@ -74,7 +75,7 @@ public:
 private:
     void flush()
     {
-        if (m_file.write(m_buffer) != m_buffer.size())
+        if (!WholeWrite::write(m_file, m_buffer.constData(), m_buffer.size()))
             XlsxPackageLinks::raiseFileError(m_file);
         m_buffer.clear();
     }
@@ -93,7 +94,8 @@ QByteArray relationships(const char* type, const QString& target)
 void writeFile(const QString& fileName, const QByteArray& bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !WholeWrite::write(file, bytes.constData(), bytes.size()) || !WholeWrite::flush(file))
         XlsxPackageLinks::raiseFileError(file);
 }
 

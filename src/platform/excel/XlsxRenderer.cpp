@@ -1,6 +1,7 @@
 #include "XlsxRenderer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -29,9 +30,23 @@ namespace platform::excel {
 
 namespace {
 
-struct WorkbookCloser
+// A workbook given up half made is only freed: the library's close would write it, and a workbook
+// whose sheet could not be made (no scratch file for it, for want of descriptors) crashes it. The
+// sheets' scratch files, which only the close would end, are closed first.
+struct HalfMadeWorkbook
 {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+    void operator()(lxw_workbook* workbook) const
+    {
+        lxw_worksheet* sheet = nullptr;
+        LXW_FOREACH_WORKSHEET(sheet, workbook)
+        {
+            if (sheet->optimize_tmpfile) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+            }
+        }
+        lxw_workbook_free(workbook);
+    }
 };
 
 } // namespace
@@ -62,7 +77,7 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
     options.tmpdir = tempFolderName.data();
     XlsxLibrary::ensureRoom();
     errno = 0;
-    std::unique_ptr<lxw_workbook, WorkbookCloser> target(
+    std::unique_ptr<lxw_workbook, HalfMadeWorkbook> target(
         workbook_new_opt(core::LocalPath::encoded(path).constData(), &options));
     if (!target)
         XlsxWriteFailure::raise(path, errno, {});
@@ -77,7 +92,11 @@ void XlsxRenderer::renderInto(const QString& path, const QString& tempFolder) co
     for (int index = 1; index <= sheets.Count(); ++index) {
         const Worksheet& sheet = sheets.Item(index);
         XlsxLibrary::ensureRoom();
+        errno = 0;
         lxw_worksheet* written = workbook_add_worksheet(target.get(), sheet.Name().toUtf8().constData());
+        // A sheet's scratch file that could not be made is the system's failure, not its name's.
+        if (!written && errno != 0)
+            XlsxWriteFailure::raise(path, errno, {});
         if (!written)
             error::raise(error::kApplicationDefined, QString::fromUtf16(error::kInvalidSheetNameText));
         if (sheet.frozenRows() > 0 || sheet.frozenColumns() > 0) {

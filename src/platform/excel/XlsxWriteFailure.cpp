@@ -21,10 +21,18 @@ bool XlsxWriteFailure::isDiskFull(int errorNumber, const QString& errorText)
 
 void XlsxWriteFailure::raise(const QString& fileName, int errorNumber, const QString& detail)
 {
-    if (isDiskFull(errorNumber, detail))
+    const int cause = errorNumber != 0 ? errorNumber : core::SystemFailure::errorNumberOfText(detail);
+    switch (core::SystemFailure::kindOf(cause)) {
+    case core::SystemFailure::Kind::DiskFull:
         raiseDiskFull();
-    throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError),
-                      fileName + (detail.isEmpty() ? QString() : u": "_s + detail));
+    case core::SystemFailure::Kind::OutOfMemory:
+    case core::SystemFailure::Kind::TooManyFiles:
+        // Named as what ran out, whichever file was being written when it did.
+        throw core::SystemFailure::errorOf(cause, fileName);
+    default:
+        throw core::Error(core::failure::kPathFileAccessNumber, QString::fromUtf16(core::failure::kFileWriteError),
+                          fileName + (detail.isEmpty() ? QString() : u": "_s + detail));
+    }
 }
 
 } // namespace platform::excel

@@ -5,7 +5,8 @@
 namespace platform::excel {
 
 // The failures of writing a workbook's files, as the save raises them: a full disk as "Disk full",
-// any other as the file write error naming the file.
+// memory or descriptors that ran out as such ("bad allocation", "Too many files"), any other as the
+// file write error naming the file.
 class XlsxWriteFailure final
 {
 public:

@@ -266,9 +266,17 @@ void JsonRegistry::saveFile(Hive hive, const Keys& keys)
 
     const QString file = fileOf(hive);
     QSaveFile output(file);
-    const bool written = output.open(QIODevice::WriteOnly)
-                         && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                         && output.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Unbuffered, so that a write the disk cuts short is seen here and not lost in a flush whose
+    // failure the commit does not always heed; the rest is written again for the true cause
+    // (a full disk), which a short write does not give.
+    bool written = output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                   && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const qint64 put = output.write(bytes.constData() + done, bytes.size() - done);
+        written = put > 0;
+        done += put;
+    }
     if (written && m_beforeCommit)
         m_beforeCommit();
     if (!written || !output.commit()) {

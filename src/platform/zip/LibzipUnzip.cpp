@@ -173,7 +173,7 @@ public:
             return PK_PARAM;
         const int fd = ::open(m_options.lpszZipFN, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return errno == ENOMEM ? PK_MEM : PK_NOZIP;
+            return endedBySystem(errno == ENOMEM ? PK_MEM : PK_NOZIP, errno);
         struct stat archiveStat = {};
         if (::fstat(fd, &archiveStat) != 0 || !S_ISREG(archiveStat.st_mode)) {
             ::close(fd);
@@ -215,7 +215,7 @@ public:
                 QByteArray(m_options.lpszExtractDir),
                 ExtractFolder::FileIdentity{archiveStat.st_dev, archiveStat.st_ino}, m_write);
             if (const int error = m_folder->open(); error != 0)
-                return isDiskFull(error) ? PK_DISK : PK_PARAM;
+                return endedBySystem(isDiskFull(error) ? PK_DISK : PK_PARAM, error);
             m_folder->reserveNames(reservedNames());
         }
 
@@ -287,6 +287,21 @@ private:
         // The run answers with the code of its most serious problem: a lesser one met later does not
         // lower it.
         m_code = std::max(m_code, code);
+    }
+
+    // A failure of the system's, its error number kept with the code it gave.
+    void failSystem(int code, int error)
+    {
+        if (code >= m_code && error != 0)
+            m_callbacks.SystemError = error;
+        fail(code);
+    }
+
+    // The code of a run that ends at once over the system's failure, its error number kept.
+    int endedBySystem(int code, int error)
+    {
+        m_callbacks.SystemError = error;
+        return code;
     }
 
     void print(const QByteArray& text)
@@ -366,7 +381,7 @@ private:
         }
         if (directory) {
             if (m_folder && m_options.ndflag && !m_options.ntflag && m_folder->folderFd(folders) < 0)
-                fail(isDiskFull(errno) ? PK_DISK : PK_WARN);
+                failSystem(isDiskFull(errno) ? PK_DISK : PK_WARN, errno);
             return;
         }
         const QStringList parts = EntryName::components(name);
@@ -381,7 +396,7 @@ private:
         if (!testing && !toPrint) {
             const int folderFd = m_folder->folderFd(folders);
             if (folderFd < 0) {
-                fail(isDiskFull(errno) ? PK_DISK : PK_WARN);
+                failSystem(isDiskFull(errno) ? PK_DISK : PK_WARN, errno);
                 return;
             }
             slot = m_folder->reserve(folderFd, folders, fileName);
@@ -435,12 +450,9 @@ private:
             return;
         }
         if (error != 0) {
-            if (isDiskFull(error)) {
-                fail(PK_DISK);
+            failSystem(PK_DISK, error);
+            if (isDiskFull(error))
                 m_stopped = true;
-            } else {
-                fail(PK_DISK);
-            }
             return;
         }
         report(slot.relativePath, stat);

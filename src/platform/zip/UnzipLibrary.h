@@ -55,6 +55,10 @@ struct USERFUNCTIONS
     unsigned long TotalSize = 0;
     unsigned long NumMembers = 0;
     unsigned CompFactor = 0;
+    // An addition to the unzip32 record: the system's error number behind the failure that gave
+    // the return code (a full disk, too many open files, a refused permission), so that the caller
+    // names its kind; 0 when the failure was none of the system's (a damaged archive).
+    int SystemError = 0;
 };
 
 // Return codes of the unzip32 interface.

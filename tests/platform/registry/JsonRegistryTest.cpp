@@ -1,6 +1,11 @@
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
+#include "base/FailureTexts.h"
 #include "platform/registry/JsonRegistry.h"
 #include "support/SmallDisk.h"
 
@@ -315,4 +321,120 @@ TEST_F(JsonRegistryTest, ADiscardedOrFailedBatchStoresNothing)
     EXPECT_THROW(store.beginBatch(Hive::User), core::Error) << "one batch at a time";
     store.discardBatch();
     EXPECT_THROW(store.beginBatch(Hive::Machine), core::Error) << "the machine hive stays read only";
+}
+
+namespace {
+
+// Takes every descriptor this process may open but `free`, under a lowered soft limit, and gives
+// them all back, the limit too, when it goes.
+class FewDescriptorsLeft final
+{
+public:
+    explicit FewDescriptorsLeft(int free)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+        m_full = errno == EMFILE;
+        for (int i = 0; i < free && !m_taken.empty(); ++i) {
+            ::close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    ~FewDescriptorsLeft()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    FewDescriptorsLeft(const FewDescriptorsLeft&) = delete;
+    FewDescriptorsLeft& operator=(const FewDescriptorsLeft&) = delete;
+
+    bool ready() const { return m_full; }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+    bool m_full = false;
+};
+
+} // namespace
+
+// A store that cannot be written for want of descriptors says so; only a full disk is told as
+// one, and the toolkit's "resource error", which too many open files gives as well, is not.
+TEST_F(JsonRegistryTest, TooManyOpenFilesIsNoFullDisk)
+{
+    store.write(Hive::User, kKey, u"TasksLimit"_s, quint32{5});
+    for (int free = 0; free <= 3; ++free) {
+        SCOPED_TRACE(free);
+        std::optional<core::Error> failure;
+        {
+            const FewDescriptorsLeft few(free);
+            ASSERT_TRUE(few.ready());
+            try {
+                store.write(Hive::User, kKey, u"TasksLimit"_s, quint32{6});
+            } catch (const core::Error& e) {
+                failure = e;
+            }
+        }
+        if (!failure)
+            continue;
+        EXPECT_TRUE(failure->description().contains(u"Too many open files"_s) || free == 0)
+            << failure->description().toStdString();
+        EXPECT_NE(failure->number(), core::failure::kDiskFullNumber) << failure->description().toStdString();
+        EXPECT_NE(failure->description(), QString::fromUtf16(core::failure::kDiskFull));
+    }
+}
+
+namespace {
+
+// On the small disk: the store holds a short value, then takes a value of the given size. Either
+// the new value is stored whole, or the write fails as a full disk and the old value stays; 0 when
+// so. A write that the disk cut short used to be taken whole, and the file, cut, replaced the store:
+// every later start found the settings damaged.
+int aLargeValueIsStoredWholeOrNotAtAll(const QString& disk, qsizetype size)
+{
+    JsonRegistry(disk).write(Hive::User, kKey, u"Path"_s, u"x"_s);
+    const QString large(size, u'я');
+    try {
+        JsonRegistry(disk).write(Hive::User, kKey, u"Path"_s, large);
+    } catch (const core::Error& e) {
+        if (e.description() != QString::fromUtf16(core::failure::kDiskFull)) {
+            std::fprintf(stderr, "told: %s\n", qPrintable(e.description()));
+            return 2;
+        }
+        try {
+            return JsonRegistry(disk).read(Hive::User, kKey, u"Path"_s) == Value(u"x"_s) ? 0 : 3;
+        } catch (const core::Error& reread) {
+            std::fprintf(stderr, "after the failure: %s\n", qPrintable(reread.description()));
+            return 4;
+        }
+    }
+    try {
+        return JsonRegistry(disk).read(Hive::User, kKey, u"Path"_s) == Value(large) ? 0 : 5;
+    } catch (const core::Error& reread) {
+        std::fprintf(stderr, "after the write: %s\n", qPrintable(reread.description()));
+        return 6;
+    }
+}
+
+} // namespace
+
+TEST_F(JsonRegistryTest, AWriteThatTheDiskCutsShortLeavesTheOldStoreWhole)
+{
+    const QString disk = folder.path() + u"/disk"_s;
+    // Values of 2 bytes a character in UTF-8: from one that fits beside the old file to ones that
+    // fit in no way, the disk cutting the write at different places.
+    for (const qsizetype size :
+         {qsizetype{4000}, qsizetype{20000}, qsizetype{31000}, qsizetype{45000}, qsizetype{100000}}) {
+        SCOPED_TRACE(size);
+        const auto answer =
+            testsupport::onSmallDisk(disk, 64 * 1024, [&]() { return aLargeValueIsStoredWholeOrNotAtAll(disk, size); });
+        if (!answer)
+            GTEST_SKIP() << "this machine lets no test mount a small disk";
+        EXPECT_EQ(*answer, 0);
+    }
 }

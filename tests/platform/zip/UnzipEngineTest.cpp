@@ -338,6 +338,31 @@ TEST_F(UnzipEngineTest, AFullDiskGivesCodeFiftyAndNoHalfFile)
     EXPECT_EQ(reported, QStringList{u"a.txt"_s});
 }
 
+// Code 50 stands for any write that failed; the system's error number behind it comes with it, so
+// that the caller tells a full disk from too many open files or a file it may not replace, which
+// were all told as a full disk. Only a full disk ends the run at once.
+TEST_F(UnzipEngineTest, AFailedWriteGivesCodeFiftyWithTheSystemsErrorNumber)
+{
+    build({{"a.txt", QByteArray(1000, 'a')}, {"b.txt", QByteArray(1000, 'b')}});
+    for (const int error : {ENOSPC, EMFILE, ENFILE, EPERM, EIO}) {
+        SCOPED_TRACE(error);
+        QDir(target()).removeRecursively();
+        int writes = 0;
+        LibzipUnzip engine([error, &writes](int, const char*, std::size_t) -> long {
+            ++writes;
+            errno = error;
+            return -1;
+        });
+        DCL options;
+        options.noflag = 1;
+        callbacks.SystemError = 0;
+        EXPECT_EQ(unzip(engine, options), 50);
+        EXPECT_EQ(callbacks.SystemError, error);
+        EXPECT_EQ(writes, error == ENOSPC ? 1 : 2);
+        EXPECT_TRUE(TestArchive::filesBelow(target()).isEmpty());
+    }
+}
+
 // Puts a 32-bit little-endian value into the bytes at a place.
 void putLe32(QByteArray& bytes, qsizetype at, quint32 value)
 {
