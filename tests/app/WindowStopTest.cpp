@@ -1,4 +1,5 @@
 #include <functional>
+#include <ostream>
 
 #include <QApplication>
 #include <QFile>
@@ -76,10 +77,25 @@ TEST_F(WindowStopTest, ProtocolsBeingWrittenAreFinishedAndTheWindowClosesWithout
     EXPECT_FALSE(window->isVisible());
 }
 
-// The system's stop while one of the protocols is written comes after the run's end: the run's
-// outcome was decided then. Each protocol's summary, the end text, the exit code and the end date
-// tell that one end, whichever protocol was being written.
-class ProtocolStopTest : public WindowStopTest, public testing::WithParamInterface<const char16_t*>
+// The system's stop while the protocols are written comes after the run's end: the run's outcome
+// was decided then. Each protocol's summary, the end text, the exit code and the end date tell that
+// one end, wherever the stop came. A summary is read as its protocol begins, so a stop can only
+// reach a summary still to be read: the rows stop at each protocol's first pass of the messages,
+// and once more at the last pass of the HTML protocol, before the workbook's summary is read; the
+// later rows reach the end text, the exit code and the end date, which are read after them all.
+struct ProtocolStopCase
+{
+    const char* name;
+    const char16_t* caption; // the protocol being written when the stop comes
+    bool atItsEnd;           // at its last step rather than its first pass
+};
+
+void PrintTo(const ProtocolStopCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ProtocolStopTest : public WindowStopTest, public testing::WithParamInterface<ProtocolStopCase>
 {
 };
 
@@ -88,10 +104,12 @@ TEST_P(ProtocolStopTest, EveryReaderTellsTheRunsOneEnd)
     options.Set_LastDateEnd(u"15.06.2024"_s);
     const auto window = load();
     window->show();
-    const QString caption = QString::fromUtf16(GetParam());
+    const QString caption = QString::fromUtf16(GetParam().caption);
+    const bool atItsEnd = GetParam().atItsEnd;
+    const auto& bar = *window->controls().theProgressBar;
 
     ASSERT_TRUE(runAndStopWhen(*window, [&] {
-        return window->busyMode() == 3 && window->controls().theProgressBar->Text() == caption;
+        return window->busyMode() == 3 && bar.Text() == caption && (!atItsEnd || bar.Value() >= bar.Max());
     })) << "the protocol was written";
     ASSERT_EQ(listener.ended.size(), 1U);
     const run::RunOutcome& outcome = listener.ended.at(0);
@@ -116,13 +134,13 @@ TEST_P(ProtocolStopTest, EveryReaderTellsTheRunsOneEnd)
     EXPECT_FALSE(summary.join(u'|').contains(u"остановлена"_s)) << summary.join(u'|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, ProtocolStopTest,
-                         testing::Values(u"Формирование протокола выгрузки в Html-файл...",
-                                         u"Формирование протокола выгрузки в Excel-файл...",
-                                         u"Формирование протокола выгрузки в CSV-файл..."),
-                         [](const testing::TestParamInfo<const char16_t*>& row) {
-                             return std::string(row.index == 0 ? "Html" : row.index == 1 ? "Excel" : "Csv");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, ProtocolStopTest,
+    testing::Values(ProtocolStopCase{"Html", u"Формирование протокола выгрузки в Html-файл...", false},
+                    ProtocolStopCase{"HtmlAtItsEnd", u"Формирование протокола выгрузки в Html-файл...", true},
+                    ProtocolStopCase{"Excel", u"Формирование протокола выгрузки в Excel-файл...", false},
+                    ProtocolStopCase{"Csv", u"Формирование протокола выгрузки в CSV-файл...", false}),
+    [](const testing::TestParamInfo<ProtocolStopCase>& row) { return std::string(row.param.name); });
 
 TEST_F(WindowStopTest, AnUnattendedStartStoppedBeforeItsRunNeverRuns)
 {
