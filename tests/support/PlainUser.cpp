@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -52,7 +51,7 @@ bool giveUpOverridingRights()
     if (::getuid() == 0 || ::geteuid() == 0) {
         for (const int right : kOverridingRights) {
             if (::prctl(PR_CAPBSET_READ, right) == 1 && ::prctl(PR_CAPBSET_DROP, right) != 0) {
-                std::fprintf(stderr, "the bounding set keeps capability %d: %s\n", right, std::strerror(errno));
+                std::fprintf(stderr, "the bounding set keeps capability %d: error %d\n", right, errno);
                 return false;
             }
         }
@@ -61,7 +60,7 @@ bool giveUpOverridingRights()
     // user is 0 checks with the permitted set.
     Capabilities data{};
     if (!readCapabilities(data)) {
-        std::fprintf(stderr, "capget: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "capget: error %d\n", errno);
         return false;
     }
     for (const int right : kOverridingRights) {
@@ -71,7 +70,7 @@ bool giveUpOverridingRights()
         word.inheritable &= ~CAP_TO_MASK(right);
     }
     if (!writeCapabilities(data)) {
-        std::fprintf(stderr, "capset: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "capset: error %d\n", errno);
         return false;
     }
     Capabilities left{};

@@ -1,10 +1,9 @@
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -19,6 +18,18 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// Whether a shell started from this process runs the command to success.
+bool shellSucceeds(const QByteArray& command)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The copy meets a file's mode as any user does, by every way of asking: opening, the check by the
 // real user that access() makes, and a program it starts. The test's own process keeps what it had.
@@ -49,7 +60,7 @@ TEST(PlainUserTest, AReadOnlyFileAndAClosedFolderRefuseTheCopyAndWhatItStarts)
         if (::access(locked.constData(), W_OK) == 0)
             return 3;
         const QByteArray command = "exec 2>/dev/null; echo changed > '" + locked + "' || ls '" + closed + "'";
-        if (std::system(command.constData()) == 0)
+        if (shellSucceeds(command))
             return 4;
         return 0;
     });
