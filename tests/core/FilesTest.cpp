@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "core/mOther.h"
 #include "support/ChildProcess.h"
 #include "support/LimitedChild.h"
+#include "support/PlainUser.h"
 #include "support/ScriptedUiServices.h"
 
 using namespace Qt::StringLiterals;
@@ -410,14 +412,26 @@ TEST_F(FilesTest, SaveStringToFileReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"DCInfo.n7l"_s, u"new.url"_s}));
 }
 
+// The file may not be written, though its folder may: a replacement by a new file under its name
+// would get past the file's mode, and must not.
 TEST_F(FilesTest, SaveStringToFileRefusesAReadOnlyFile)
 {
-    writeFile(at(u"locked.txt"_s), "kept");
-    QFile::setPermissions(at(u"locked.txt"_s), QFileDevice::ReadOwner);
-    if (QFileInfo(at(u"locked.txt"_s)).isWritable())
-        GTEST_SKIP() << "the file system lets this user write anything";
-    EXPECT_EQ(mOther::SaveStringToFile(at(u"locked.txt"_s), u"new"_s), u"Path/File access error"_s);
-    EXPECT_EQ(contentOf(at(u"locked.txt"_s)), QByteArray("kept"));
+    const QString path = at(u"locked.txt"_s);
+    writeFile(path, "kept");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    const auto answer = testsupport::asPlainUser([&]() -> int {
+        if (QFileInfo(path).isWritable())
+            return 1;
+        const QString message = mOther::SaveStringToFile(path, u"new"_s);
+        if (message != u"Path/File access error"_s) {
+            std::fprintf(stderr, "told: \"%s\"\n", qPrintable(message));
+            return 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(answer, 0) << "1 the file is writable all the same, 2 another answer than the refusal";
+    EXPECT_EQ(contentOf(path), QByteArray("kept"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"locked.txt"_s});
 }
 
 // A link at the final name, as one planted in an earlier run's folder in place of a document's

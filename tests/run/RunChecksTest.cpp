@@ -1,3 +1,7 @@
+#include <cstdio>
+
+#include <sys/mount.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include "run/Run.h"
 #include "run/RunRequest.h"
 #include "support/ScriptedUiServices.h"
+#include "support/SmallDisk.h"
 #include "support/TestRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -325,11 +330,41 @@ TEST_F(UnloadFolderTest, AReadOnlyFolderIsRefused)
 {
     const QString path = dir.filePath(u"readonly"_s);
     const testsupport::ReadOnlyFolder readOnly(path);
-    if (!readOnly.ready())
-        GTEST_SKIP() << "no folder refuses files to this user here";
-    const auto check = run::UnloadFolder::check(path, api, ui);
-    EXPECT_FALSE(check.ok());
-    EXPECT_EQ(check.refusal, u"Не удалось создать папку \""_s + path + u"/\" для сохранения файлов Диадок."_s);
+    const auto answer = testsupport::asPlainUser([&]() -> int {
+        if (readOnly.takesFiles())
+            return 1;
+        const auto check = run::UnloadFolder::check(path, api, ui);
+        if (check.ok())
+            return 2;
+        if (check.refusal != u"Не удалось создать папку \""_s + path + u"/\" для сохранения файлов Диадок."_s) {
+            std::fprintf(stderr, "told: %s\n", qPrintable(check.refusal));
+            return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(answer, 0) << "1 the folder takes files all the same, 2 it passed, 3 another refusal";
+    EXPECT_TRUE(QDir(path).isEmpty()) << "the probe file is gone";
+}
+
+// A folder on a file system mounted read-only refuses files to every user, the administrator too.
+TEST_F(UnloadFolderTest, AFolderOnAReadOnlyFileSystemIsRefused)
+{
+    const QString path = dir.filePath(u"read-only-disk"_s);
+    const auto answer = testsupport::onSmallDisk(path, 64 * 1024, [&]() -> int {
+        if (::mount(nullptr, QFile::encodeName(path).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return 10;
+        const auto check = run::UnloadFolder::check(path, api, ui);
+        if (check.ok())
+            return 1;
+        if (check.refusal != u"Не удалось создать папку \""_s + path + u"/\" для сохранения файлов Диадок."_s) {
+            std::fprintf(stderr, "told: %s\n", qPrintable(check.refusal));
+            return 2;
+        }
+        return 0;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0) << "10 not made read-only, 1 it passed, 2 another refusal";
 }
 
 } // namespace

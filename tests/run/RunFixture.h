@@ -2,7 +2,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -29,6 +28,7 @@
 #include "platform/shell/LinuxSpecialFolders.h"
 #include "platform/zip/LibzipLibraries.h"
 #include "run/UnattendedRun.h"
+#include "support/PlainUser.h"
 #include "support/ScriptedUiServices.h"
 #include "support/TestRegistry.h"
 #include "support/VirtualClock.h"
@@ -40,8 +40,9 @@ using namespace Qt::StringLiterals;
 inline const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
 inline const QString kProtocolPrefix = u"Протокол выгрузки документов из Диадок от "_s;
 
-// A folder that refuses files even to this process: read-only by its mode, or, for a user that
-// writes anywhere, a read-only file system mounted on it. Not ready when neither can be had.
+// A folder whose mode refuses files. It binds a process as any user: the administrator's too once
+// it has given up its rights (asPlainUser), which a test that writes into it does first. The mode
+// is given back at the end, so that the folder can be removed.
 class ReadOnlyFolder final
 {
 public:
@@ -50,23 +51,12 @@ public:
     {
         QDir().mkpath(path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-        if (!takesFiles())
-            return;
-        m_mounted =
-            QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"ro,size=64k"_s, u"tmpfs"_s, path}) == 0;
     }
-    ~ReadOnlyFolder()
-    {
-        if (m_mounted)
-            QProcess::execute(u"umount"_s, {m_path});
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ~ReadOnlyFolder() { QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
-    bool ready() const { return !takesFiles(); }
-
-private:
+    // Whether this process can make a file in it all the same.
     bool takesFiles() const
     {
         QFile probe(m_path + u"/probe"_s);
@@ -76,8 +66,8 @@ private:
         return true;
     }
 
+private:
     QString m_path;
-    bool m_mounted = false;
 };
 
 // The services of a run over a settings store pointed at the bundled sample, a virtual clock and an unload folder.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 
 #include <QDirIterator>
@@ -215,16 +216,23 @@ TEST_F(UnattendedRunTest, AReadOnlyUnloadFolderIsRefused)
 {
     const QString path = dir.filePath(u"readonly"_s);
     const testsupport::ReadOnlyFolder readOnly(path);
-    if (!readOnly.ready())
-        GTEST_SKIP() << "no folder refuses files to this user here";
     options.Set_Path(path);
-    try {
-        makeRun()->run();
-        ADD_FAILURE() << "the run started";
-    } catch (const core::Error& e) {
-        EXPECT_TRUE(e.description().contains(u"Не удалось создать папку \""_s + path + u"/\""_s))
-            << e.description().toStdString();
-    }
+    const auto answer = testsupport::asPlainUser([&]() -> int {
+        if (readOnly.takesFiles())
+            return 1;
+        try {
+            makeRun()->run();
+            return 2;
+        } catch (const core::Error& e) {
+            if (!e.description().contains(u"Не удалось создать папку \""_s + path + u"/\""_s)) {
+                std::fprintf(stderr, "told: %s\n", qPrintable(e.description()));
+                return 3;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(answer, 0) << "1 the folder takes files all the same, 2 the run started, 3 another refusal";
+    EXPECT_TRUE(QDir(path).isEmpty());
 }
 
 // A write error from the service stops the run with its message and still gives the protocols.

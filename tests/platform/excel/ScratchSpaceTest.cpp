@@ -23,6 +23,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/excel/Workbooks.h"
 #include "platform/excel/Worksheet.h"
+#include "support/PlainUser.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::excel;
@@ -185,8 +186,8 @@ TEST_F(ScratchSpaceTest, AKillWhileAWorkbookIsSavedLeavesNothingForLong)
 }
 
 // A save's scratch lies beside the file it saves: a temporary folder that takes nothing (none at
-// its name, a file there, or a folder that may not be written, which binds all but the superuser)
-// does not stop it, and nothing is left beside the file, whether the save succeeds or not.
+// its name, a file there, or a folder that may not be written) does not stop it, and nothing is
+// left beside the file, whether the save succeeds or not.
 TEST_F(ScratchSpaceTest, ASaveNeedsNoTemporaryFolderAndLeavesNothingBesideTheFile)
 {
     const QString base = m_dir.path();
@@ -199,26 +200,46 @@ TEST_F(ScratchSpaceTest, ASaveNeedsNoTemporaryFolderAndLeavesNothingBesideTheFil
     const QStringList temporaryFolders = {base + u"/missing"_s, base + u"/a-file"_s, base + u"/read-only"_s};
     for (const QString& temporary : temporaryFolders) {
         SCOPED_TRACE(temporary.toStdString());
-        const TemporaryFolderVariable variable(temporary);
-        Application app; // the system's temporary folder
-        Workbook& book = app.Workbooks().Add();
-        Worksheet& sheet = book.ActiveSheet();
-        // Rows past what a sheet keeps in memory, and links enough for the renderer to write them itself.
-        fillRows(sheet, 1, 30000);
-        for (int row = 1; row <= 1200; ++row)
-            sheet.Hyperlinks().Add(sheet.Cells(row, 1), u"https://diadoc.example/doc/"_s + QString::number(row));
-
         const QString unload = base + u"/unload-"_s + QString::number(++tried);
         ASSERT_TRUE(QDir().mkpath(unload));
-        book.SaveAs(unload + u"/Протокол.xlsx"_s);
+        // Built and saved by a process that the folders' modes bind, the administrator's included.
+        const auto answer = testsupport::asPlainUser([&]() -> int {
+            const QFileInfo folder(temporary);
+            if (folder.isDir() && folder.isWritable())
+                return 1;
+            const TemporaryFolderVariable variable(temporary);
+            Application app; // the system's temporary folder
+            Workbook& book = app.Workbooks().Add();
+            Worksheet& sheet = book.ActiveSheet();
+            try {
+                // Rows past what a sheet keeps in memory, and links enough for the renderer to write
+                // them itself.
+                fillRows(sheet, 1, 30000);
+                for (int row = 1; row <= 1200; ++row)
+                    sheet.Hyperlinks().Add(sheet.Cells(row, 1),
+                                           u"https://diadoc.example/doc/"_s + QString::number(row));
+                book.SaveAs(unload + u"/Протокол.xlsx"_s);
+            } catch (const core::Error& e) {
+                std::fprintf(stderr, "the save failed: %s\n", qPrintable(e.description()));
+                return 2;
+            }
+            if (everythingIn(unload) != QStringList{u"Протокол.xlsx"_s})
+                return 3;
+            // A folder stands at the name: the save fails after the rendering, and takes its scratch along.
+            if (!QDir(unload).mkdir(u"taken.xlsx"_s))
+                return 4;
+            try {
+                book.SaveAs(unload + u"/taken.xlsx"_s);
+                return 5;
+            } catch (const core::Error&) {
+            }
+            return 0;
+        });
+        ASSERT_EQ(answer, 0) << "1 the temporary folder takes files, 2 the save failed, 3 more than the file after "
+                                "the save, 4 no folder made, 5 a workbook saved over a folder";
         const test::XlsxSheet read = test::readXlsx(unload + u"/Протокол.xlsx"_s).sheets.at(0);
         EXPECT_EQ(read.cells.at(u"A30000"_s).text, u"строка 30000"_s);
         EXPECT_EQ(read.hyperlinks.size(), 1200u);
-        EXPECT_EQ(everythingIn(unload), QStringList{u"Протокол.xlsx"_s});
-
-        // A folder stands at the name: the save fails after the rendering, and takes its scratch along.
-        ASSERT_TRUE(QDir(unload).mkdir(u"taken.xlsx"_s));
-        EXPECT_THROW(book.SaveAs(unload + u"/taken.xlsx"_s), core::Error);
         EXPECT_EQ(everythingIn(unload), (QStringList{u"taken.xlsx"_s, u"Протокол.xlsx"_s}));
     }
 }

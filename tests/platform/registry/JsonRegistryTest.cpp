@@ -20,6 +20,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "platform/registry/JsonRegistry.h"
+#include "support/PlainUser.h"
 #include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
@@ -217,13 +218,22 @@ TEST_F(JsonRegistryTest, AFolderThatCannotBeReadIsReportedByName)
     JsonRegistry lockedStore(locked);
     lockedStore.write(Hive::User, kKey, u"Path"_s, u"x"_s);
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QFileInfo(locked + u"/user.json"_s).exists()) {
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "this user reads folders without rights";
-    }
-    JsonRegistry lockedAgain(locked);
-    EXPECT_THROW(lockedAgain.read(Hive::User, kKey, u"Path"_s), core::Error);
+    const auto answer = testsupport::asPlainUser([&]() -> int {
+        if (QFileInfo(locked + u"/user.json"_s).exists())
+            return 1;
+        try {
+            JsonRegistry(locked).read(Hive::User, kKey, u"Path"_s);
+            return 2;
+        } catch (const core::Error& e) {
+            if (!e.description().contains(locked)) {
+                std::fprintf(stderr, "told: %s\n", qPrintable(e.description()));
+                return 3;
+            }
+        }
+        return 0;
+    });
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(answer, 0) << "1 the folder let its file be seen, 2 it was read, 3 the error names no folder";
 }
 
 // 0 when a change of the store in the folder, which takes no new file, is refused as read-only.
@@ -256,14 +266,12 @@ TEST_F(JsonRegistryTest, AStoreInAReadOnlyFolderIsToldAsSuchNotAsBusy)
         EXPECT_EQ(*answer, 0);
         return;
     }
-    // No file system of our own to make read-only: a folder without the right to write does, for
-    // every user but the administrator.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "this machine lets no test mount a read-only disk";
+    // No file system of our own to make read-only: a folder without the right to write does, for a
+    // process that its mode binds.
     const QString readOnly = folder.path() + u"/read-only"_s;
     JsonRegistry(readOnly).write(Hive::User, kKey, u"Path"_s, u"x"_s);
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_EQ(changeIsRefusedAsReadOnly(readOnly), 0);
+    EXPECT_EQ(testsupport::asPlainUser([&] { return changeIsRefusedAsReadOnly(readOnly); }), 0);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
