@@ -15,11 +15,12 @@ namespace core {
 // beneath the folder that was judged, even when its name, or a name above it, is given to another
 // folder meanwhile, and a link planted below it leads nowhere.
 //
-// The levels entered are held for the walks that follow (an organisation's and a year's folder
-// serve many documents, a document's folder its download and its metadata): a walk starts at the
-// deepest level held and opens only the levels below it. A level held stays the folder that was
-// entered, wherever it is moved meanwhile; the levels held are let go when the folder goes (the
-// run's end) or when there are too many of them.
+// The levels entered are held for the walks that follow (a document's folder serves its download
+// and its metadata): a walk starts at the deepest level held and opens only the levels below it.
+// A level held stays the folder that was entered, wherever it is moved meanwhile; so a new
+// document's folder is never made below a held level, but below the levels as they stand under
+// the folder now. The levels held are let go when the folder goes (the run's end) or when there
+// are too many of them.
 class BeneathFolder final
 {
 public:
@@ -40,6 +41,14 @@ public:
         Yes
     };
 
+    // Whether the levels above a new document's folder are opened by the kernel in one call
+    // (openat2); a kernel that lacks the call has them walked one by one, as does a test of that way.
+    enum class KernelWalk
+    {
+        WhereKnown,
+        Never
+    };
+
     // How many levels are held at most for later walks.
     static constexpr qsizetype kHeldLevels = 64;
 
@@ -47,7 +56,7 @@ public:
     BeneathFolder();
     // Opens the folder where its path leads now: links in the path itself are followed, as the
     // check judges the folder by where it leads. Not open when the folder does not stand.
-    explicit BeneathFolder(const QString& folder);
+    explicit BeneathFolder(const QString& folder, KernelWalk kernelWalk = KernelWalk::WhereKnown);
 
     bool isOpen() const { return m_handle->isOpen(); }
     // As given.
@@ -57,7 +66,8 @@ public:
     QString target() const;
 
     // Enters the folder itself or one below it, level by level; missing levels are made when
-    // asked. A path outside the folder is never entered.
+    // asked, which is how a document's folder is taken (the levels above it are then looked up
+    // afresh, never taken from those held). A path outside the folder is never entered.
     Level enter(const QString& path, Make make = Make::No) const;
 
     // The level at the path and those below it are no longer held: the folder there was renamed
@@ -70,6 +80,7 @@ public:
 private:
     // The names below the folder that lead to the path; nothing when the path lies outside it.
     bool namesBelow(const QString& path, QString& top, QStringList& names) const;
+    Level enterAfresh(const QString& top, const QStringList& names) const;
     Level walk(std::shared_ptr<const FolderHandle> current, const QString& top, const QStringList& names,
                qsizetype from, Make make, bool hold) const;
     void hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const;
@@ -79,6 +90,8 @@ private:
     // The levels entered, by their names below the folder joined with "/". A cache that walks
     // read and fill: it changes nothing that the folder's users see.
     mutable QHash<QString, std::shared_ptr<const FolderHandle>> m_levels;
+    // Cleared for good once the kernel refuses the one-call walk.
+    mutable bool m_kernelWalks = true;
 };
 
 } // namespace core

@@ -130,7 +130,10 @@ ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& fold
             continue;
         struct stat existing = {};
         const QByteArray bytes = core::LocalPath::encoded(candidate);
-        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
+            // A link at the name gives way to the file, as at the program's own files' names, and
+            // what it leads to stays as it was: the entry keeps the name the document gives it. A
+            // folder, a FIFO or a device is never replaced: the entry takes the next name.
             if (!S_ISREG(existing.st_mode))
                 continue;
             if (m_archive && existing.st_dev == m_archive->device && existing.st_ino == m_archive->inode)
@@ -203,7 +206,7 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
         ::unlinkat(slot.folderFd, temporary.constData(), 0);
         return error;
     }
-    // rename replaces a plain file in one step; a link in the way was never chosen as a slot.
+    // rename replaces a plain file, or a link itself, in one step: nothing is written through a link.
     const QByteArray finalName = core::LocalPath::encoded(slot.name);
     if (::renameat(slot.folderFd, temporary.constData(), slot.folderFd, finalName.constData()) != 0) {
         const int error = errno;

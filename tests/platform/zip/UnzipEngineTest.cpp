@@ -205,7 +205,9 @@ TEST_F(UnzipEngineTest, AnEntryNamedLikeTheArchiveLeavesTheArchiveAlone)
     EXPECT_EQ(TestArchive::read(target() + u"/doc.txt"_s), "d");
 }
 
-TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeitherFollowedNorReplaced)
+// A link at an entry's file name (an earlier run's folder may hold anything) gives way to the
+// entry, which keeps the name its document gives it; a link where a folder should be is refused.
+TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeverFollowedAndALinkAtAFilesNameGivesWayToTheFile)
 {
     ASSERT_EQ(
         ::symlink(QFile::encodeName(sentinel()).constData(), QFile::encodeName(target() + u"/link.txt"_s).constData()),
@@ -218,8 +220,10 @@ TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeitherFollowedNorReplaced)
     options.noflag = 1;
     options.ndflag = 1;
     EXPECT_EQ(unzip(engine, options), 1); // the entry below the folder link is refused
-    EXPECT_TRUE(QFileInfo(target() + u"/link.txt"_s).isSymLink());
-    EXPECT_EQ(TestArchive::read(target() + u"/link (2).txt"_s), "payload");
+    EXPECT_FALSE(QFileInfo(target() + u"/link.txt"_s).isSymLink());
+    EXPECT_EQ(TestArchive::read(target() + u"/link.txt"_s), "payload");
+    EXPECT_FALSE(QFileInfo::exists(target() + u"/link (2).txt"_s));
+    EXPECT_TRUE(QFileInfo(target() + u"/sub"_s).isSymLink());
     expectNothingOutside();
 }
 
