@@ -133,19 +133,21 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
 BeneathFolder::Level BeneathFolder::enterAfresh(const QString& top, const QStringList& names) const
 {
     // A level held may have been moved out of the folder meanwhile (a person trashes a
-    // counterparty's folder while the run goes on): before it takes a new document, the levels
-    // above the document's own are looked up afresh from the folder itself, by the kernel in one
-    // call where it can. Where the levels no longer stand (or a link stands in their place), they
+    // counterparty's folder while the run goes on): before it takes a new document, the deepest
+    // level held above the document's own is opened afresh by its path from the folder itself, by
+    // the kernel in one call that follows no link and leaves no level. The levels below it are made
+    // or entered as usual. Where it no longer stands (or a link stands in its place), the levels
     // are walked one by one from the folder, made again or named.
-    const qsizetype above = names.size() - 1;
-    if (above == 0)
-        return walk(m_handle, top, names, 0, Make::Yes, true);
-    if (m_kernelWalks) {
-        const int parent = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(keyOf(names, above)));
-        if (parent >= 0) {
-            auto held = std::make_shared<const FolderHandle>(parent);
-            hold(keyOf(names, above), held);
-            return walk(std::move(held), top, names, above, Make::Yes, true);
+    qsizetype from = names.size() - 1;
+    while (from > 0 && !m_levels.contains(keyOf(names, from)))
+        --from;
+    if (from > 0 && m_kernelWalks) {
+        const QString key = keyOf(names, from);
+        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(key));
+        if (level >= 0) {
+            auto held = std::make_shared<const FolderHandle>(level);
+            hold(key, held);
+            return walk(std::move(held), top, names, from, Make::Yes, true);
         }
         if (unknownCall(errno))
             m_kernelWalks = false;

@@ -81,12 +81,17 @@ ExtractFolder::~ExtractFolder()
 {
     for (const int fd : std::as_const(m_openFds))
         ::close(fd);
-    if (m_rootFd >= 0)
+    if (m_rootFd >= 0 && m_ownsRoot)
         ::close(m_rootFd);
 }
 
-int ExtractFolder::open()
+int ExtractFolder::open(int newFolder)
 {
+    if (newFolder >= 0) {
+        m_rootFd = newFolder;
+        m_ownsRoot = false;
+        return 0;
+    }
     // The folder is usually there (the archive lies in it): it is made only when opening it fails.
     m_rootFd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_rootFd < 0 && errno == ENOENT) {
@@ -107,14 +112,17 @@ int ExtractFolder::folderFd(const QStringList& folders)
     int fd = m_rootFd;
     for (const QString& folder : folders) {
         const QByteArray name = core::LocalPath::encoded(folder);
-        if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST)
+        const bool made = ::mkdirat(fd, name.constData(), 0777) == 0;
+        if (!made && errno != EEXIST)
             return -1;
         // O_NOFOLLOW: a link planted where a folder should be is refused, never entered.
         const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return -1;
         m_openFds.append(next);
-        removeLeftovers(next);
+        // A folder made a moment ago is empty: only one that stood before is looked through.
+        if (!made)
+            removeLeftovers(next);
         fd = next;
     }
     return fd;
