@@ -187,6 +187,38 @@ BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> cur
     return level;
 }
 
+BeneathFolder::Level BeneathFolder::standing(const QString& path) const
+{
+    QString top;
+    QStringList names;
+    if (m_folder.isEmpty() || !isOpen() || !namesBelow(path, top, names) || names.isEmpty())
+        return enter(path);
+    if (m_kernelWalks) {
+        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(names.join(u'/')));
+        if (level >= 0) {
+            Level found;
+            found.handle = std::make_shared<const FolderHandle>(level);
+            return found;
+        }
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) {
+            Level missing;
+            missing.error = code;
+            return missing;
+        }
+        if (unknownCall(code))
+            m_kernelWalks = false;
+    }
+    // A link on the way (or a kernel without the call): the levels one by one, to name it.
+    return walk(m_handle, top, names, 0, Make::No, false);
+}
+
+QString BeneathFolder::movedText(const QString& folder)
+{
+    return u"Папка \""_s + folder
+           + u"\" перенесена или удалена из папки выгрузки во время выгрузки документа: документ не выгружен."_s;
+}
+
 void BeneathFolder::hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const
 {
     // Too many held: all are let go (those in use stay open with their users), and the walks

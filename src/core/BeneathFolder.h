@@ -70,6 +70,15 @@ public:
     // afresh, never taken from those held). A path outside the folder is never entered.
     Level enter(const QString& path, Make make = Make::No) const;
 
+    // The folder at the path as it stands below the folder now, never a level held: a document's
+    // folder moved out meanwhile is not found (ENOENT), a link in the path is named. Nothing is
+    // made, and nothing is held.
+    Level standing(const QString& path) const;
+
+    // Why a document was not written into its folder, which was moved out of the unload folder
+    // (or removed) while it was downloaded.
+    static QString movedText(const QString& folder);
+
     // The level at the path and those below it are no longer held: the folder there was renamed
     // or removed, and a later walk must find what stands under the name now.
     void forget(const QString& path) const;

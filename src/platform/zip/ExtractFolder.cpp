@@ -68,6 +68,11 @@ void removeLeftovers(int folderFd)
     }
 }
 
+QByteArray temporaryName()
+{
+    return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kTemporarySuffix;
+}
+
 } // namespace
 
 ExtractFolder::ExtractFolder(QByteArray path, std::optional<FileIdentity> archive, WriteCall write)
@@ -169,11 +174,13 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
     // nothing behind, where 64 KB more of stack under a tight address-space limit was a crash.
     // Left as it is: read fills what is written (clearing 64 KB cost more than a small file's bytes).
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+    // Unnamed where the file system has them: an extraction killed meanwhile leaves nothing, and
+    // the file needs no lock to tell a later extraction that it is alive.
+    int fd = ::openat(slot.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
     QByteArray temporary;
-    int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary =
-            kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kTemporarySuffix;
+        temporary = temporaryName();
         fd = ::openat(slot.folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -181,11 +188,13 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
     if (fd < 0)
         return EEXIST;
     // Held until the file is renamed or gone: it tells a later extraction that this file is alive.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!unnamed)
+        ::flock(fd, LOCK_EX | LOCK_NB);
 
     auto fail = [&](int error) {
         ::close(fd);
-        ::unlinkat(slot.folderFd, temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(slot.folderFd, temporary.constData(), 0);
         return error;
     };
 
@@ -209,13 +218,36 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
         const std::array<timespec, 2> times = {timespec{mtime, 0}, timespec{mtime, 0}};
         ::futimens(fd, times.data());
     }
+    const QByteArray finalName = core::LocalPath::encoded(slot.name);
+    if (unnamed) {
+        // A free name is taken at once; a file (or a link) at it is replaced through a hidden name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (!slot.replacesFile
+            && ::linkat(AT_FDCWD, self.constData(), slot.folderFd, finalName.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::close(fd) == 0)
+                return 0;
+            const int error = errno;
+            ::unlinkat(slot.folderFd, finalName.constData(), 0);
+            return error;
+        }
+        if (!slot.replacesFile && errno != EEXIST)
+            return fail(errno);
+        for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
+            const QByteArray candidate = temporaryName();
+            if (::linkat(AT_FDCWD, self.constData(), slot.folderFd, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                temporary = candidate;
+            else if (errno != EEXIST)
+                return fail(errno);
+        }
+        if (temporary.isEmpty())
+            return fail(EEXIST);
+    }
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlinkat(slot.folderFd, temporary.constData(), 0);
         return error;
     }
     // rename replaces a plain file, or a link itself, in one step: nothing is written through a link.
-    const QByteArray finalName = core::LocalPath::encoded(slot.name);
     if (::renameat(slot.folderFd, temporary.constData(), slot.folderFd, finalName.constData()) != 0) {
         const int error = errno;
         ::unlinkat(slot.folderFd, temporary.constData(), 0);

@@ -14,8 +14,9 @@ namespace platform::zip {
 
 // The target folder of one extraction. It picks a free name for every entry (a second entry of
 // the same name gets " (2)"), never follows or writes through a link, never replaces the archive
-// being read, and writes each file as a temporary file renamed into place when complete. The
-// temporary files that a killed extraction left in a folder go when the next one opens it.
+// being read, and writes each file unnamed (or as a hidden temporary file where the file system
+// has no unnamed files) that takes its name when complete. The temporary files that a killed
+// extraction left in a folder that stood before go when the next one opens it.
 class ExtractFolder final
 {
 public:
