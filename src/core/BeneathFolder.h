@@ -15,12 +15,12 @@ namespace core {
 // beneath the folder that was judged, even when its name, or a name above it, is given to another
 // folder meanwhile, and a link planted below it leads nowhere.
 //
-// The levels entered are held for the walks that follow (a document's folder serves its download
-// and its metadata): a walk starts at the deepest level held and opens only the levels below it.
-// A level held stays the folder that was entered, wherever it is moved meanwhile; so a new
-// document's folder is never made below a held level, but below the levels as they stand under
-// the folder now. The levels held are let go when the folder goes (the run's end) or when there
-// are too many of them.
+// The levels entered are held for the walks that follow (an organisation's and a year's folder
+// serve many documents): a walk starts at the deepest level held and opens only the levels below
+// it. A level held stays the folder that was entered, wherever it is moved meanwhile, even out of
+// the folder; so a new document's folder is made below the levels as they stand under the folder
+// now, and a document's metadata goes into its folder as it stands now (standing). The levels held
+// are let go when the folder goes (the run's end) or when there are too many of them.
 class BeneathFolder final
 {
 public:
