@@ -453,8 +453,8 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
             job.ReservedNames = OwnFileNames::of(rec.DocumentId);
             // A folder this run made holds nothing that a killed extraction left: not listed.
             if (const auto held = m_downloadFolders.find(&rec);
-                m_folderMaker.contains(folderKey(folder)) && folderKey(folder) == folderKey(rec.PathForDownload)
-                && held != m_downloadFolders.end() && held->second && held->second->isOpen())
+                folder == rec.PathForDownload && held != m_downloadFolders.end() && held->second
+                && held->second->isOpen() && m_folderMaker.contains(folderKey(folder)))
                 job.ExtractDirNewDescriptor = held->second->descriptor();
             job.RaiseErrorOnFail = false;
 
