@@ -1,9 +1,12 @@
 #include "BeneathFolder.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -32,6 +35,22 @@ QString keyOf(const QStringList& names, qsizetype count)
     return names.mid(0, count).join(u'/');
 }
 
+// Opens the path below the folder as the kernel walks it in one call: a level that is a link, or
+// a name that would lead out of the folder, fails the call. -1 with errno set on a failure.
+int openBeneath(int folder, const QByteArray& path)
+{
+    open_how how = {};
+    how.flags = static_cast<std::uint64_t>(O_PATH | O_DIRECTORY | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, folder, path.constData(), &how, sizeof how));
+}
+
+// The kernel, or a filter in front of it, does not know the call: the levels are walked one by one.
+bool unknownCall(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EINVAL || error == E2BIG;
+}
+
 } // namespace
 
 BeneathFolder::BeneathFolder()
@@ -39,10 +58,11 @@ BeneathFolder::BeneathFolder()
 {
 }
 
-BeneathFolder::BeneathFolder(const QString& folder)
+BeneathFolder::BeneathFolder(const QString& folder, KernelWalk kernelWalk)
     : m_folder(folder)
     , m_handle(std::make_shared<const FolderHandle>(
           ::open(core::LocalPath::encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
+    , m_kernelWalks(kernelWalk == KernelWalk::WhereKnown)
 {
 }
 
@@ -88,6 +108,8 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
         level.error = ENOENT;
         return level;
     }
+    if (make == Make::Yes && !names.isEmpty())
+        return enterAfresh(top, names);
     // The walk starts at the deepest level held.
     qsizetype from = names.size();
     std::shared_ptr<const FolderHandle> start;
@@ -106,6 +128,31 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
         level = walk(m_handle, top, names, 0, make, true);
     }
     return level;
+}
+
+BeneathFolder::Level BeneathFolder::enterAfresh(const QString& top, const QStringList& names) const
+{
+    // A level held may have been moved out of the folder meanwhile (a person trashes a
+    // counterparty's folder while the run goes on): before it takes a new document, the deepest
+    // level held above the document's own is opened afresh by its path from the folder itself, by
+    // the kernel in one call that follows no link and leaves no level. The levels below it are made
+    // or entered as usual. Where it no longer stands (or a link stands in its place), the levels
+    // are walked one by one from the folder, made again or named.
+    qsizetype from = names.size() - 1;
+    while (from > 0 && !m_levels.contains(keyOf(names, from)))
+        --from;
+    if (from > 0 && m_kernelWalks) {
+        const QString key = keyOf(names, from);
+        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(key));
+        if (level >= 0) {
+            auto held = std::make_shared<const FolderHandle>(level);
+            hold(key, held);
+            return walk(std::move(held), top, names, from, Make::Yes, true);
+        }
+        if (unknownCall(errno))
+            m_kernelWalks = false;
+    }
+    return walk(m_handle, top, names, 0, Make::Yes, true);
 }
 
 BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> current, const QString& top,
@@ -138,6 +185,38 @@ BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> cur
     }
     level.handle = std::move(current);
     return level;
+}
+
+BeneathFolder::Level BeneathFolder::standing(const QString& path) const
+{
+    QString top;
+    QStringList names;
+    if (m_folder.isEmpty() || !isOpen() || !namesBelow(path, top, names) || names.isEmpty())
+        return enter(path);
+    if (m_kernelWalks) {
+        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(names.join(u'/')));
+        if (level >= 0) {
+            Level found;
+            found.handle = std::make_shared<const FolderHandle>(level);
+            return found;
+        }
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR) {
+            Level missing;
+            missing.error = code;
+            return missing;
+        }
+        if (unknownCall(code))
+            m_kernelWalks = false;
+    }
+    // A link on the way (or a kernel without the call): the levels one by one, to name it.
+    return walk(m_handle, top, names, 0, Make::No, false);
+}
+
+QString BeneathFolder::movedText(const QString& folder)
+{
+    return u"Папка \""_s + folder
+           + u"\" перенесена или удалена из папки выгрузки во время выгрузки документа: документ не выгружен."_s;
 }
 
 void BeneathFolder::hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const

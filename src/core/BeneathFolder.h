@@ -16,10 +16,11 @@ namespace core {
 // folder meanwhile, and a link planted below it leads nowhere.
 //
 // The levels entered are held for the walks that follow (an organisation's and a year's folder
-// serve many documents, a document's folder its download and its metadata): a walk starts at the
-// deepest level held and opens only the levels below it. A level held stays the folder that was
-// entered, wherever it is moved meanwhile; the levels held are let go when the folder goes (the
-// run's end) or when there are too many of them.
+// serve many documents): a walk starts at the deepest level held and opens only the levels below
+// it. A level held stays the folder that was entered, wherever it is moved meanwhile, even out of
+// the folder; so a new document's folder is made below the levels as they stand under the folder
+// now, and a document's metadata goes into its folder as it stands now (standing). The levels held
+// are let go when the folder goes (the run's end) or when there are too many of them.
 class BeneathFolder final
 {
 public:
@@ -40,6 +41,14 @@ public:
         Yes
     };
 
+    // Whether the levels above a new document's folder are opened by the kernel in one call
+    // (openat2); a kernel that lacks the call has them walked one by one, as does a test of that way.
+    enum class KernelWalk
+    {
+        WhereKnown,
+        Never
+    };
+
     // How many levels are held at most for later walks.
     static constexpr qsizetype kHeldLevels = 64;
 
@@ -47,7 +56,7 @@ public:
     BeneathFolder();
     // Opens the folder where its path leads now: links in the path itself are followed, as the
     // check judges the folder by where it leads. Not open when the folder does not stand.
-    explicit BeneathFolder(const QString& folder);
+    explicit BeneathFolder(const QString& folder, KernelWalk kernelWalk = KernelWalk::WhereKnown);
 
     bool isOpen() const { return m_handle->isOpen(); }
     // As given.
@@ -57,8 +66,18 @@ public:
     QString target() const;
 
     // Enters the folder itself or one below it, level by level; missing levels are made when
-    // asked. A path outside the folder is never entered.
+    // asked, which is how a document's folder is taken (the levels above it are then looked up
+    // afresh, never taken from those held). A path outside the folder is never entered.
     Level enter(const QString& path, Make make = Make::No) const;
+
+    // The folder at the path as it stands below the folder now, never a level held: a document's
+    // folder moved out meanwhile is not found (ENOENT), a link in the path is named. Nothing is
+    // made, and nothing is held.
+    Level standing(const QString& path) const;
+
+    // Why a document was not written into its folder, which was moved out of the unload folder
+    // (or removed) while it was downloaded.
+    static QString movedText(const QString& folder);
 
     // The level at the path and those below it are no longer held: the folder there was renamed
     // or removed, and a later walk must find what stands under the name now.
@@ -70,6 +89,7 @@ public:
 private:
     // The names below the folder that lead to the path; nothing when the path lies outside it.
     bool namesBelow(const QString& path, QString& top, QStringList& names) const;
+    Level enterAfresh(const QString& top, const QStringList& names) const;
     Level walk(std::shared_ptr<const FolderHandle> current, const QString& top, const QStringList& names,
                qsizetype from, Make make, bool hold) const;
     void hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const;
@@ -79,6 +99,8 @@ private:
     // The levels entered, by their names below the folder joined with "/". A cache that walks
     // read and fill: it changes nothing that the folder's users see.
     mutable QHash<QString, std::shared_ptr<const FolderHandle>> m_levels;
+    // Cleared for good once the kernel refuses the one-call walk.
+    mutable bool m_kernelWalks = true;
 };
 
 } // namespace core

@@ -38,6 +38,9 @@ public:
     // Names that no extracted file may take in ExtractDir, such as the files the caller writes
     // there itself: an entry of such a name is numbered ("DCInfo (2).n7l").
     QStringList ReservedNames;
+    // A descriptor of ExtractDir held by the caller who made the folder in this run: nothing an
+    // earlier extraction left can be there, and the folder is not listed. -1 when it stood before.
+    int ExtractDirNewDescriptor = -1;
     bool RaiseErrorOnFail = false;
     TextCollection UnzippedFileNames; // none until the first run, replaced by every run
     // The system's error number behind the last run's failure; 0 when there was none of the

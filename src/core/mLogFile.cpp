@@ -129,9 +129,9 @@ void mLogFile::AppendToFile(const QString& text)
 {
     // Opened for each line and written through, so that the line is on the disk when the call
     // returns and other programs may read the log meanwhile. A link put in the log's place
-    // meanwhile is refused, never written through.
+    // meanwhile is refused, never written through, and a FIFO there is not waited on.
     const Descriptor file(::open(core::LocalPath::encoded(m_writtenName).constData(),
-                                 O_WRONLY | O_CREAT | O_DSYNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+                                 O_WRONLY | O_CREAT | O_DSYNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         const int code = errno;
         showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code));

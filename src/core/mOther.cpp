@@ -11,8 +11,8 @@
 #include "FileFailure.h"
 #include "MsgBox.h"
 #include "ProgramVersion.h"
+#include "ReplacingFile.h"
 #include "UiServices.h"
-#include "WholeFileReplacer.h"
 #include "base/DateFormat.h"
 #include "base/Error.h"
 #include "base/LocalPath.h"
@@ -189,8 +189,8 @@ QString SaveStringToFile(const QString& fileName, const QString& text, bool char
     try {
         const QByteArray bytes =
             characterReferences ? TextCodec::toCp1251WithReferences(text) : TextCodec::toCp1251(text);
-        // The new content replaces the old one only when it is complete; a device is written in place.
-        return WholeFileReplacer::replace(GetShortPathEx(fileName, false), bytes);
+        // The new content replaces the old one only when it is complete.
+        return ReplacingFile::replace(GetShortPathEx(fileName, false), bytes);
     } catch (...) {
         return currentError().description();
     }
@@ -201,7 +201,7 @@ QString SaveStringToFileAt(int folder, const QString& name, const QString& text,
     try {
         const QByteArray bytes =
             characterReferences ? TextCodec::toCp1251WithReferences(text) : TextCodec::toCp1251(text);
-        return WholeFileReplacer::replaceAt(folder, name, bytes);
+        return ReplacingFile::replaceAt(folder, name, bytes);
     } catch (...) {
         return currentError().description();
     }

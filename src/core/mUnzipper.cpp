@@ -87,6 +87,7 @@ int mUnzipper::RunUnzip(N7UnZipper& job)
         m_reservedTable.append(text.constData());
     m_reservedTable.append(nullptr);
     m_options.lpszReservedNames = m_reservedTable.constData();
+    m_options.fdNewExtractDir = job.ExtractDirNewDescriptor;
 
     const int includeCount = fillTable(job.ZipNames, m_includeTexts, m_includeTable, true);
     const int excludeCount = fillTable(job.ExcludeFiles, m_excludeTexts, m_excludeTable, false);

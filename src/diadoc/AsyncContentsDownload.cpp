@@ -452,6 +452,11 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
             job.HonorDirectories = false;
             job.ZipNames->append(mask);
             job.ReservedNames = OwnFileNames::of(rec.DocumentId);
+            // A folder this run made holds nothing that a killed extraction left: not listed.
+            if (const auto held = m_downloadFolders.find(&rec);
+                folder == rec.PathForDownload && held != m_downloadFolders.end() && held->second
+                && held->second->isOpen() && m_folderMaker.contains(folderKey(folder)))
+                job.ExtractDirNewDescriptor = held->second->descriptor();
             job.RaiseErrorOnFail = false;
 
             const QString call = u".DoUnzipping "_s + quoted(archive) + u", "_s + quoted(mask);

@@ -1,5 +1,7 @@
 #include "Fetchling.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <utility>
 
@@ -523,11 +525,14 @@ void Fetchling::fAsyncDocs_OnBeforeAddInUnloadedList(const std::shared_ptr<diado
         diadoc::AsyncDocRecord& rec = *rDocRecord;
         if (!rec.DiadocDocument)
             throw core::objectNotSet();
-        // The document's folder as entered below the unload folder, never through a link.
-        const core::BeneathFolder::Level level = m_folder->enter(rec.PathForDownload);
+        // The document's folder as it stands below the unload folder now, never through a link: a
+        // folder moved out of it while the document came in (a person trashed a counterparty's
+        // folder) holds no document of the run, and the protocols do not call it unloaded.
+        const core::BeneathFolder::Level level = m_folder->standing(rec.PathForDownload);
         if (!level.ok()) {
-            rCancelReason = level.link.isEmpty() ? core::FileFailure::messageOfErrno(level.error)
-                                                 : core::BeneathFolder::linkText(level.link);
+            rCancelReason = !level.link.isEmpty()   ? core::BeneathFolder::linkText(level.link)
+                            : level.error == ENOENT ? core::BeneathFolder::movedText(rec.PathForDownload)
+                                                    : core::FileFailure::messageOfErrno(level.error);
             rec.DiadocDocument.reset();
             return;
         }

@@ -33,6 +33,9 @@ int causeOf(QIODevice& device)
 
 [[noreturn]] void raiseDeviceFailure(QIODevice& device)
 {
+    // Something that is no file at the protocol's name is told as what it is.
+    if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr && !file->refusal().isEmpty())
+        throw core::Error(core::failure::kPathFileAccessNumber, file->refusal());
     throw core::SystemFailure::errorOf(causeOf(device));
 }
 
@@ -47,7 +50,7 @@ ProtocolOutput::ProtocolOutput(QIODevice& device, Missing missing)
 std::unique_ptr<QFileDevice> ProtocolOutput::fileFor(const QString& fileName)
 {
     // The protocol replaces its name whole when complete, a link there included, never written
-    // through; a device such as /dev/full is written in place.
+    // through; it is on the disk before it takes the name.
     return std::make_unique<core::ReplacingFile>(fileName);
 }
 

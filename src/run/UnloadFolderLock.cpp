@@ -13,6 +13,7 @@
 #include "base/LocalPath.h"
 #include "core/BeneathFolder.h"
 #include "core/FileFailure.h"
+#include "core/ReplacingFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,9 @@ void UnloadFolderLock::take()
     const int folder = m_folder->handle().descriptor();
     const QByteArray name = core::LocalPath::encoded(QString::fromUtf16(kFileName));
     for (int turn = 0; turn < kMaxTurns; ++turn) {
-        const int descriptor = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        // O_NONBLOCK: a FIFO at the name is not waited on; what stands there is looked at below.
+        const int descriptor =
+            ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (descriptor < 0) {
             const int code = errno;
             // A link planted at the name (an earlier run's folder may hold anything) gives way to
@@ -70,6 +73,17 @@ void UnloadFolderLock::take()
             if (code == ELOOP && isLink(folder, name) && ::unlinkat(folder, name.constData(), 0) == 0)
                 continue;
             m_failure = code;
+            struct stat standing = {};
+            if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)
+                && !S_ISLNK(standing.st_mode))
+                m_standing = standing.st_mode;
+            return;
+        }
+        // Anything but a plain file (a FIFO, a device) is neither locked nor, at the end, removed.
+        if (struct stat opened = {}; ::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            m_failure = EEXIST;
+            m_standing = opened.st_mode;
+            ::close(descriptor);
             return;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -110,8 +124,10 @@ QString UnloadFolderLock::refusalText(const QString& folder)
 QString UnloadFolderLock::failureText(const QString& folder) const
 {
     const QString file = (folder.endsWith(u'/') ? folder : QString(folder + u'/')) + QString::fromUtf16(kFileName);
-    return u"Не удалось создать файл блокировки \""_s + file + u"\": "_s + core::FileFailure::messageOfErrno(m_failure)
-           + u"\r\n"_s + u"Без него в папку может начать выгрузку другой запуск программы; выгрузка не начата."_s;
+    const QString reason = m_standing != 0 ? core::ReplacingFile::refusalText(QString::fromUtf16(kFileName), m_standing)
+                                           : core::FileFailure::messageOfErrno(m_failure);
+    return u"Не удалось создать файл блокировки \""_s + file + u"\": "_s + reason + u"\r\n"_s
+           + u"Без него в папку может начать выгрузку другой запуск программы; выгрузка не начата."_s;
 }
 
 } // namespace run

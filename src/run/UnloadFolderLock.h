@@ -57,6 +57,8 @@ private:
     bool m_refused = false;
     // The system's error number of a lock file that could not be opened.
     int m_failure = 0;
+    // The mode of what stands at the lock's name when it is no file nor link; 0 otherwise.
+    unsigned m_standing = 0;
 };
 
 } // namespace run

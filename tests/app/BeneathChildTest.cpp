@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -192,6 +193,134 @@ TEST_F(BeneathChild, LinksAtFinalNamesInAnEarlierRunsFolderAreReplacedNotWritten
     }
     EXPECT_FALSE(QFileInfo(planted.last()).isSymLink()) << "the lock took its name and let it go";
     EXPECT_FALSE(QFileInfo::exists(planted.last()));
+}
+
+// The first document folder of an earlier run (one that holds a metadata file), and its content
+// files: what a rerun writes again.
+struct DocumentFolder
+{
+    QString path;
+    QStringList content;
+};
+
+DocumentFolder firstDocumentFolder(const QString& unloadFolder)
+{
+    QDirIterator it(unloadFolder, {u"DCInfo.n7l"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        DocumentFolder found{QFileInfo(it.next()).path(), {}};
+        for (const QString& name : QDir(found.path).entryList(QDir::Files)) {
+            if (name != u"DCInfo.n7l"_s && !name.endsWith(u".url"_s))
+                found.content.append(name);
+        }
+        if (!found.content.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString protocolText(const QString& folder, const QString& extension)
+{
+    const QStringList found = QDir(folder).entryList({kProtocolStem + u'*' + extension}, QDir::Files);
+    if (found.size() != 1)
+        return {};
+    QFile file(folder + u'/' + found.first());
+    return file.open(QIODevice::ReadOnly) ? core::TextCodec::fromCp1251(file.readAll()) : QString();
+}
+
+// An earlier run's folder where a document's metadata file and shortcut were given to FIFOs (with
+// no reader, an open for writing waits for ever): the rerun opens neither, ends, and names what
+// stands there as the reason the document was not unloaded. A stop asked meanwhile ends it too.
+class FifoAtFinalNames : public BeneathChild, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(FifoAtFinalNames, TheRerunEndsAndTheDocumentSaysWhatStandsThere)
+{
+    const bool stopped = GetParam();
+    const testsupport::ChildOutcome first = child.run({}, kDeadline);
+    ASSERT_EQ(first.end, testsupport::ChildOutcome::End::Exited) << first.describe();
+    ASSERT_EQ(first.exitCode, 0) << first.describe();
+    const DocumentFolder document = firstDocumentFolder(child.unloadFolder());
+    ASSERT_FALSE(document.path.isEmpty());
+    const QStringList shortcuts = QDir(document.path).entryList({u"diadoc.documentID=*.url"_s}, QDir::Files);
+    ASSERT_EQ(shortcuts.size(), 1);
+    const QStringList fifos = {document.path + u"/DCInfo.n7l"_s, document.path + u'/' + shortcuts.first()};
+    for (const QString& fifo : fifos) {
+        ASSERT_TRUE(QFile::remove(fifo));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    }
+    for (const QString& protocol : protocolsIn(child.unloadFolder()))
+        ASSERT_TRUE(QFile::remove(child.unloadFolder() + u'/' + protocol));
+
+    // A safety net only: the rerun takes seconds.
+    constexpr std::chrono::milliseconds kRerunDeadline = kDeadline / 2;
+    QProcess process;
+    ASSERT_TRUE(child.start(process));
+    if (stopped) {
+        ASSERT_TRUE(waitForName(child.unloadFolder(), u".N7_Fetchling.lock"_s, process))
+            << process.readAll().toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    }
+    const testsupport::ChildOutcome outcome = testsupport::awaitEnd(process, kRerunDeadline);
+    ASSERT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
+    for (const QString& fifo : fifos) {
+        struct stat standing = {};
+        EXPECT_EQ(::lstat(QFile::encodeName(fifo).constData(), &standing), 0);
+        EXPECT_TRUE(S_ISFIFO(standing.st_mode)) << "what stands there stays as it was";
+    }
+    EXPECT_FALSE(QFileInfo::exists(child.unloadFolder() + u"/.N7_Fetchling.lock"_s));
+    if (stopped) {
+        // The stop may come after the run's end on a quick machine: either way it ended as told.
+        EXPECT_TRUE(outcome.exitCode == 2 || outcome.exitCode == 3) << outcome.describe();
+        return;
+    }
+    EXPECT_EQ(outcome.exitCode, 3) << outcome.describe();
+    // The page of the protocol lists the documents that were not unloaded with their reasons.
+    const QString html = protocolText(child.unloadFolder(), u".htm"_s);
+    EXPECT_TRUE(html.contains(u"стоит канал (FIFO), файл не записан."_s))
+        << html.mid(html.indexOf(u"Причина невыгрузки"_s), 3000).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FifoAtFinalNames, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Stopped" : "ToItsEnd";
+                         });
+
+// An earlier run's folder where a document's content file was given to a link: the rerun replaces
+// the link by the file under the name the document gives it (the name its metadata file names),
+// and what the link leads to stays as it was.
+TEST_F(BeneathChild, ALinkAtAContentFileGivesWayToTheFileUnderItsOwnName)
+{
+    const testsupport::ChildOutcome first = child.run({}, kDeadline);
+    ASSERT_EQ(first.end, testsupport::ChildOutcome::End::Exited) << first.describe();
+    ASSERT_EQ(first.exitCode, 0) << first.describe();
+    const DocumentFolder document = firstDocumentFolder(child.unloadFolder());
+    ASSERT_FALSE(document.content.isEmpty());
+    const QString content = document.path + u'/' + document.content.first();
+    QFile original(content);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    const QString kept = elsewhere + u"/kept.txt"_s;
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("someone else's file");
+    file.close();
+    ASSERT_TRUE(QFile::remove(content));
+    ASSERT_TRUE(QFile::link(kept, content));
+    const QStringList before = QDir(document.path).entryList(QDir::Files | QDir::System);
+
+    const testsupport::ChildOutcome outcome = child.run({}, kDeadline);
+    ASSERT_EQ(outcome.end, testsupport::ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.describe();
+    EXPECT_FALSE(QFileInfo(content).isSymLink());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
+    EXPECT_EQ(QDir(document.path).entryList(QDir::Files | QDir::System), before) << "no numbered copy beside it";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("someone else's file"));
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({u"kept.txt"_s}));
 }
 
 } // namespace

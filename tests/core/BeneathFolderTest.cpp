@@ -124,37 +124,80 @@ TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewh
     EXPECT_EQ(folder.target(), QFileInfo(moved).canonicalFilePath());
 }
 
-// The levels entered are held for the next walks: a level that is renamed and given to a link
-// meanwhile keeps taking the files of the walks that reach it (the folder that was entered, never
-// the link); once forgotten, the name is looked up afresh and the link is named; a held level that
-// was removed is made anew.
-TEST_F(BeneathFolderTest, AHeldLevelIsTheFolderEnteredUntilForgottenAndARemovedOneIsMadeAnew)
+// A document's folder, once entered, keeps serving that document wherever it is moved (its
+// download and its metadata go to one folder). A new document is never made below a level held:
+// the levels above its folder are looked up as they stand under the unload folder now, so a level
+// renamed away (a person trashes a counterparty's folder) takes nothing more, a link put in its
+// place is named, and the level is made again in its place. Either way of walking does so.
+class HeldLevels : public BeneathFolderTest, public testing::WithParamInterface<BeneathFolder::KernelWalk>
 {
-    const BeneathFolder folder(root);
+};
+
+TEST_P(HeldLevels, AMovedLevelTakesNoNewDocumentWhichIsMadeAgainInItsPlace)
+{
+    const BeneathFolder folder(root, GetParam());
     ASSERT_TRUE(folder.isOpen());
-    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Doc1"_s, BeneathFolder::Make::Yes).ok());
+    const BeneathFolder::Level first = folder.enter(root + u"/Org/2024/Doc1"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Doc2"_s, BeneathFolder::Make::Yes).ok());
     const QString moved = dir.filePath(u"moved"_s);
     ASSERT_TRUE(QDir().rename(root + u"/Org"_s, moved));
     ASSERT_TRUE(QFile::link(elsewhere, root + u"/Org"_s));
 
-    const BeneathFolder::Level held = folder.enter(root + u"/Org/2024/Doc2"_s, BeneathFolder::Make::Yes);
-    ASSERT_TRUE(held.ok());
-    EXPECT_TRUE(QFileInfo(moved + u"/2024/Doc2"_s).isDir());
-    EXPECT_EQ(elsewhereEntries(), QStringList());
+    // The document's own folder serves it still, where it now is.
+    const BeneathFolder::Level own = folder.enter(root + u"/Org/2024/Doc1"_s);
+    ASSERT_TRUE(own.ok());
+    EXPECT_EQ(QFileInfo(own.handle->path()).canonicalFilePath(),
+              QFileInfo(moved + u"/2024/Doc1"_s).canonicalFilePath());
 
-    folder.forget(root + u"/Org"_s);
-    const BeneathFolder::Level afresh = folder.enter(root + u"/Org/2024/Doc3"_s, BeneathFolder::Make::Yes);
-    EXPECT_FALSE(afresh.ok());
-    EXPECT_EQ(afresh.link, root + u"/Org"_s);
+    const BeneathFolder::Level throughLink = folder.enter(root + u"/Org/2024/Doc3"_s, BeneathFolder::Make::Yes);
+    EXPECT_FALSE(throughLink.ok());
+    EXPECT_EQ(throughLink.link, root + u"/Org"_s);
     EXPECT_EQ(elsewhereEntries(), QStringList());
 
     ASSERT_TRUE(QFile::remove(root + u"/Org"_s));
-    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Doc4"_s, BeneathFolder::Make::Yes).ok());
-    ASSERT_TRUE(QDir(root + u"/Org"_s).removeRecursively());
-    const BeneathFolder::Level remade = folder.enter(root + u"/Org/2024/Doc5"_s, BeneathFolder::Make::Yes);
+    const BeneathFolder::Level remade = folder.enter(root + u"/Org/2024/Doc4"_s, BeneathFolder::Make::Yes);
     ASSERT_TRUE(remade.ok()) << remade.error;
+    EXPECT_TRUE(remade.made);
+    EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Doc4"_s).isDir());
+    EXPECT_EQ(QDir(moved + u"/2024"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({u"Doc1"_s, u"Doc2"_s}))
+        << "nothing new below the folder moved away";
+
+    // A level removed meanwhile is made anew too.
+    ASSERT_TRUE(QDir(root + u"/Org"_s).removeRecursively());
+    const BeneathFolder::Level afterRemoval = folder.enter(root + u"/Org/2024/Doc5"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(afterRemoval.ok()) << afterRemoval.error;
     EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Doc5"_s).isDir());
 }
+
+// The levels held are bounded: a run of many documents keeps no more folders open than the bound
+// (and the few in use), however many it entered.
+TEST_P(HeldLevels, NoMoreLevelsAreHeldOpenThanTheBound)
+{
+    const auto openDescriptors = [] {
+        return QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    if (!QFileInfo::exists(u"/proc/self/fd"_s))
+        GTEST_SKIP() << "no /proc here";
+    const BeneathFolder folder(root, GetParam());
+    ASSERT_TRUE(folder.isOpen());
+    const qsizetype before = openDescriptors();
+    constexpr int kDocuments = 3 * BeneathFolder::kHeldLevels;
+    for (int i = 0; i < kDocuments; ++i) {
+        const QString document = root + u"/Org"_s + QString::number(i % 5) + u"/Doc"_s + QString::number(i);
+        ASSERT_TRUE(folder.enter(document, BeneathFolder::Make::Yes).ok()) << i;
+        ASSERT_TRUE(folder.enter(document).ok()) << i;
+    }
+    EXPECT_LE(openDescriptors() - before, BeneathFolder::kHeldLevels);
+    EXPECT_GT(openDescriptors() - before, 0) << "the levels entered last are held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HeldLevels,
+                         testing::Values(BeneathFolder::KernelWalk::WhereKnown, BeneathFolder::KernelWalk::Never),
+                         [](const testing::TestParamInfo<BeneathFolder::KernelWalk>& param) {
+                             return param.param == BeneathFolder::KernelWalk::WhereKnown ? "OneCall" : "LevelByLevel";
+                         });
 
 TEST_F(BeneathFolderTest, EntersNothingOutsideTheFolderNorAMissingLevelItWasNotAskedToMake)
 {

@@ -1,7 +1,12 @@
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,7 +18,7 @@
 
 #include "base/Error.h"
 #include "core/MsgBox.h"
-#include "core/WholeFileReplacer.h"
+#include "core/ReplacingFile.h"
 #include "core/mIO.h"
 #include "core/mN7Files.h"
 #include "core/mOther.h"
@@ -392,9 +397,11 @@ TEST_F(FilesTest, SaveStringToFileWritesExactWindows1251Bytes)
 
 TEST_F(FilesTest, SaveStringToFileAnswersTheSystemsMessages)
 {
-    EXPECT_EQ(mOther::SaveStringToFile(u"/dev/full"_s, u"текст"_s), u"Disk full"_s);
     EXPECT_EQ(mOther::SaveStringToFile(at(u"missing/f.txt"_s), u"x"_s), u"Path not found"_s);
-    EXPECT_EQ(mOther::SaveStringToFile(root.path(), u"x"_s), u"Path/File access error"_s);
+    ASSERT_TRUE(QDir().mkpath(at(u"folder"_s)));
+    EXPECT_EQ(mOther::SaveStringToFile(at(u"folder"_s), u"x"_s),
+              u"На месте файла \"folder\" стоит папка, файл не записан."_s);
+    EXPECT_TRUE(QFileInfo(at(u"folder"_s)).isDir());
 }
 
 TEST_F(FilesTest, SaveStringToFileReplacesWholeAndLeavesNoTemporaryFile)
@@ -487,7 +494,7 @@ TEST_P(FinalNameLinks, TheLinkIsReplacedAndWhatItLeadsToStaysAsItWas)
     if (c.throughFolder) {
         const int folder = ::open(QFile::encodeName(at(u"out"_s)).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(folder, 0);
-        message = WholeFileReplacer::replaceAt(folder, u"DCInfo.n7l"_s, "<Document/>");
+        message = ReplacingFile::replaceAt(folder, u"DCInfo.n7l"_s, "<Document/>");
         ::close(folder);
     } else {
         message = mOther::SaveStringToFile(name, u"<Document/>"_s);
@@ -532,13 +539,150 @@ TEST_F(FilesTest, AFailedReplacementKeepsTheOldFile)
 {
     const QString path = at(u"DCInfo.n7l"_s);
     writeFile(path, "good old content");
-    const QString message = WholeFileReplacer::replace(path, [](QIODevice& file) {
-        file.write("half");
-        return u"Disk full"_s;
-    });
-    EXPECT_EQ(message, u"Disk full"_s);
+    {
+        ReplacingFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write("half"), 4);
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(contentOf(path), QByteArray("good old content")) << "nothing shows before the commit";
+        file.cancelWriting();
+    }
     EXPECT_EQ(contentOf(path), QByteArray("good old content"));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"DCInfo.n7l"_s}));
+}
+
+// Something that is no file at a final name, as one left in an earlier run's folder in place of a
+// document's DCInfo.n7l or a protocol: it is refused with a text that says what stands there,
+// without being opened (a FIFO with no reader would keep the writer waiting for ever), and it
+// stays as it was. Each case runs in a copy of the test that an alarm ends, should it wait.
+enum class Standing
+{
+    Fifo,
+    Socket,
+    Folder,
+};
+
+enum class Way
+{
+    ByPath,       // the metadata's way by a path
+    InHeldFolder, // the metadata's and the shortcut's way in the run
+    AsDevice,     // the protocols' way, with a sync before the name is taken
+};
+
+struct StandingCase
+{
+    const char* name;
+    Standing standing;
+    Way way;
+    const char16_t* what;
+};
+
+class WhatIsNoFile : public FilesTest, public testing::WithParamInterface<StandingCase>
+{
+};
+
+TEST_P(WhatIsNoFile, IsRefusedUnopenedWithATextThatSaysWhatStandsThere)
+{
+    const StandingCase& c = GetParam();
+    const QString name = at(u"DCInfo.n7l"_s);
+    const QByteArray encoded = QFile::encodeName(name);
+    int socketFd = -1;
+    switch (c.standing) {
+    case Standing::Fifo:
+        ASSERT_EQ(::mkfifo(encoded.constData(), 0644), 0);
+        break;
+    case Standing::Socket: {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(socketFd, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(static_cast<size_t>(encoded.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        break;
+    }
+    case Standing::Folder:
+        ASSERT_TRUE(QDir().mkpath(name));
+        break;
+    }
+    const QString expected =
+        u"На месте файла \"DCInfo.n7l\" стоит "_s + QString::fromUtf16(c.what) + u", файл не записан."_s;
+
+    const auto answer = testsupport::inChildProcess([&]() -> int {
+        ::alarm(120); // a safety net only: the refusal takes no time
+        QString message;
+        switch (c.way) {
+        case Way::ByPath:
+            message = mOther::SaveStringToFile(name, u"<Document/>"_s);
+            break;
+        case Way::InHeldFolder: {
+            const int folder = ::open(QFile::encodeName(root.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            message = ReplacingFile::replaceAt(folder, u"DCInfo.n7l"_s, "<Document/>");
+            ::close(folder);
+            break;
+        }
+        case Way::AsDevice: {
+            ReplacingFile file(name);
+            if (file.open(QIODevice::WriteOnly) && file.write("<Document/>") == 11 && file.commit())
+                return 10;
+            message = file.refusal();
+            if (file.errorString() != message)
+                return 11;
+            break;
+        }
+        }
+        if (message != expected) {
+            std::fprintf(stderr, "told: %s\n", qPrintable(message));
+            return 12;
+        }
+        return 0;
+    });
+    if (socketFd >= 0)
+        ::close(socketFd);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, 0) << (*answer == 128 + SIGALRM ? "the writer waited at the name" : "");
+    struct stat standing = {};
+    ASSERT_EQ(::lstat(encoded.constData(), &standing), 0);
+    switch (c.standing) {
+    case Standing::Fifo:
+        EXPECT_TRUE(S_ISFIFO(standing.st_mode));
+        break;
+    case Standing::Socket:
+        EXPECT_TRUE(S_ISSOCK(standing.st_mode));
+        break;
+    case Standing::Folder:
+        EXPECT_TRUE(S_ISDIR(standing.st_mode));
+        EXPECT_EQ(QDir(name).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        break;
+    }
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({u"DCInfo.n7l"_s}))
+        << "no temporary file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WhatIsNoFile,
+    testing::Values(StandingCase{"FifoByPath", Standing::Fifo, Way::ByPath, u"канал (FIFO)"},
+                    StandingCase{"FifoInAHeldFolder", Standing::Fifo, Way::InHeldFolder, u"канал (FIFO)"},
+                    StandingCase{"FifoAsAProtocol", Standing::Fifo, Way::AsDevice, u"канал (FIFO)"},
+                    StandingCase{"SocketInAHeldFolder", Standing::Socket, Way::InHeldFolder, u"сокет"},
+                    StandingCase{"SocketAsAProtocol", Standing::Socket, Way::AsDevice, u"сокет"},
+                    StandingCase{"FolderInAHeldFolder", Standing::Folder, Way::InHeldFolder, u"папка"},
+                    StandingCase{"FolderAsAProtocol", Standing::Folder, Way::AsDevice, u"папка"}),
+    [](const testing::TestParamInfo<StandingCase>& param) { return std::string(param.param.name); });
+
+// A protocol waits for the disk before it takes its name, and then holds the whole content.
+TEST_F(FilesTest, AReplacingFileTakesItsNameWholeOnlyWhenCommitted)
+{
+    const QString path = at(u"protocol.csv"_s);
+    writeFile(path, "earlier");
+    ReplacingFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write("whole new content"), 17);
+    EXPECT_EQ(contentOf(path), QByteArray("earlier"));
+    ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+    EXPECT_EQ(contentOf(path), QByteArray("whole new content"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"protocol.csv"_s}));
 }
 
 TEST(SaveStringToDeviceTest, AFullDeviceAnswersDiskFull)

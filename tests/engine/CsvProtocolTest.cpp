@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/PersonRecord.h"
 #include "engine/CsvProtocol.h"
+#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 using engine::CsvProtocol;
@@ -250,14 +252,23 @@ TEST_F(CsvProtocolTest, AFullDiskIsToldAsSuchAndEndsWithoutTheEndEvent)
 
 TEST_F(CsvProtocolTest, AFullDiskBehindARealFileIsFoundWhenTheFileIsFlushed)
 {
-    if (!QFile::exists(u"/dev/full"_s))
-        GTEST_SKIP() << "no /dev/full here";
+    // A real file on a disk that is full: what the writer buffers is refused when it is written out.
     fillSampleRun();
-    ui.expectBox(core::msgbox::vbOK);
-    CsvProtocol writer(source, progress, ui);
-    EXPECT_FALSE(writer.write(u"/dev/full"_s));
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_TRUE(ui.boxes[0].prompt.endsWith(u", т.к. на диске закончилось место."_s));
+    const QString disk = dir.filePath(u"disk"_s);
+    const auto answer = testsupport::onSmallDisk(disk, 64 * 1024, [&]() -> int {
+        if (!testsupport::fillDisk(disk))
+            return 10;
+        ui.expectBox(core::msgbox::vbOK);
+        CsvProtocol writer(source, progress, ui);
+        if (writer.write(disk + u"/protocol"_s))
+            return 11;
+        if (ui.boxes.size() != 1 || !ui.boxes[0].prompt.endsWith(u", т.к. на диске закончилось место."_s))
+            return 12;
+        return QDir(disk).entryList({u"protocol*"_s}, QDir::Files | QDir::Hidden).isEmpty() ? 0 : 13;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0);
 }
 
 TEST_F(CsvProtocolTest, AnyOtherFailureGivesTheErrorsDescription)

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ enum class AtTheName
     LinkToNowhere,
     LinkToAFolder,
     Folder,
+    Fifo,
 };
 
 struct LockCase
@@ -143,6 +145,9 @@ TEST_P(LockNameTaken, TheLockIsHeldOrTheStartIsRefusedNamingTheLock)
     case AtTheName::Folder:
         ASSERT_TRUE(QDir().mkpath(file));
         break;
+    case AtTheName::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+        break;
     }
     {
         const run::UnloadFolderLock lock(folder);
@@ -156,6 +161,9 @@ TEST_P(LockNameTaken, TheLockIsHeldOrTheStartIsRefusedNamingTheLock)
             EXPECT_TRUE(lock.failureText(folder + u'/')
                             .startsWith(u"Не удалось создать файл блокировки \""_s + file + u"\": "_s))
                 << lock.failureText(folder + u'/').toStdString();
+            if (c.at == AtTheName::Fifo) {
+                EXPECT_TRUE(lock.failureText(folder + u'/').contains(u"стоит канал (FIFO)"_s));
+            }
         }
     }
     switch (c.at) {
@@ -174,6 +182,12 @@ TEST_P(LockNameTaken, TheLockIsHeldOrTheStartIsRefusedNamingTheLock)
     case AtTheName::Folder:
         EXPECT_TRUE(QFileInfo(file).isDir()) << "what stood there stays";
         break;
+    case AtTheName::Fifo: {
+        struct stat standing = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &standing), 0) << "what stood there stays";
+        EXPECT_TRUE(S_ISFIFO(standing.st_mode));
+        break;
+    }
     }
 }
 
@@ -181,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(AtTheName, LockNameTaken,
                          testing::Values(LockCase{"LinkToAFile", AtTheName::LinkToAFile, true},
                                          LockCase{"LinkToNowhere", AtTheName::LinkToNowhere, true},
                                          LockCase{"LinkToAFolder", AtTheName::LinkToAFolder, true},
-                                         LockCase{"Folder", AtTheName::Folder, false}),
+                                         LockCase{"Folder", AtTheName::Folder, false},
+                                         LockCase{"Fifo", AtTheName::Fifo, false}),
                          [](const testing::TestParamInfo<LockCase>& param) { return std::string(param.param.name); });
 
 // Letting the lock go is the last thing a run does, often after it ran out of memory: with no byte

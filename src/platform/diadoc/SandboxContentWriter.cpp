@@ -75,6 +75,10 @@ public:
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL))
             m_fd = openNamed();
+        // The folder is not looked at beforehand (a call for every document): its absence is told
+        // by the first file made in it.
+        if (m_fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+            SandboxService::raise(QString::fromUtf16(sandboxtext::kPathNotFound), kFailure);
         if (m_fd < 0)
             raiseFileFailure(errno, sandboxtext::kCannotOpenFile, kFailure);
         for (qsizetype done = 0; done < bytes.size();) {
@@ -236,10 +240,11 @@ QByteArray buildZip(const QList<std::pair<QString, QByteArray>>& entries, time_t
 void SandboxContentWriter::writeFolder(const DocumentData& document, const QString& folder, bool withProtocol,
                                        SandboxService& service)
 {
-    requireFolder(folder);
     QList<std::pair<QString, QByteArray>> entries = entriesOf(document, service);
     if (withProtocol && !document.protocolFile.isEmpty())
         entries.append({QFileInfo(document.protocolFile).fileName(), service.contentBytes(document.protocolFile)});
+    if (entries.isEmpty())
+        requireFolder(folder);
     QList<std::pair<QString, QByteArray>> files;
     for (const auto& [name, bytes] : entries)
         files.append({QDir(folder).filePath(name), bytes});
@@ -249,7 +254,6 @@ void SandboxContentWriter::writeFolder(const DocumentData& document, const QStri
 void SandboxContentWriter::writeZip(const DocumentData& document, const QString& zipPath, FaultEffect damage,
                                     SandboxService& service)
 {
-    requireFolder(QFileInfo(zipPath).absolutePath());
     const time_t now = std::time(nullptr);
     QByteArray bytes;
     if (damage == FaultEffect::Corrupt) {

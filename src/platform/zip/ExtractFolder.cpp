@@ -68,6 +68,11 @@ void removeLeftovers(int folderFd)
     }
 }
 
+QByteArray temporaryName()
+{
+    return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kTemporarySuffix;
+}
+
 } // namespace
 
 ExtractFolder::ExtractFolder(QByteArray path, std::optional<FileIdentity> archive, WriteCall write)
@@ -81,12 +86,17 @@ ExtractFolder::~ExtractFolder()
 {
     for (const int fd : std::as_const(m_openFds))
         ::close(fd);
-    if (m_rootFd >= 0)
+    if (m_rootFd >= 0 && m_ownsRoot)
         ::close(m_rootFd);
 }
 
-int ExtractFolder::open()
+int ExtractFolder::open(int newFolder)
 {
+    if (newFolder >= 0) {
+        m_rootFd = newFolder;
+        m_ownsRoot = false;
+        return 0;
+    }
     // The folder is usually there (the archive lies in it): it is made only when opening it fails.
     m_rootFd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_rootFd < 0 && errno == ENOENT) {
@@ -107,14 +117,17 @@ int ExtractFolder::folderFd(const QStringList& folders)
     int fd = m_rootFd;
     for (const QString& folder : folders) {
         const QByteArray name = core::LocalPath::encoded(folder);
-        if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST)
+        const bool made = ::mkdirat(fd, name.constData(), 0777) == 0;
+        if (!made && errno != EEXIST)
             return -1;
         // O_NOFOLLOW: a link planted where a folder should be is refused, never entered.
         const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return -1;
         m_openFds.append(next);
-        removeLeftovers(next);
+        // A folder made a moment ago is empty: only one that stood before is looked through.
+        if (!made)
+            removeLeftovers(next);
         fd = next;
     }
     return fd;
@@ -130,7 +143,10 @@ ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& fold
             continue;
         struct stat existing = {};
         const QByteArray bytes = core::LocalPath::encoded(candidate);
-        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
+            // A link at the name gives way to the file, as at the program's own files' names, and
+            // what it leads to stays as it was: the entry keeps the name the document gives it. A
+            // folder, a FIFO or a device is never replaced: the entry takes the next name.
             if (!S_ISREG(existing.st_mode))
                 continue;
             if (m_archive && existing.st_dev == m_archive->device && existing.st_ino == m_archive->inode)
@@ -158,11 +174,13 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
     // nothing behind, where 64 KB more of stack under a tight address-space limit was a crash.
     // Left as it is: read fills what is written (clearing 64 KB cost more than a small file's bytes).
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+    // Unnamed where the file system has them: an extraction killed meanwhile leaves nothing, and
+    // the file needs no lock to tell a later extraction that it is alive.
+    int fd = ::openat(slot.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
     QByteArray temporary;
-    int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary =
-            kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kTemporarySuffix;
+        temporary = temporaryName();
         fd = ::openat(slot.folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -170,11 +188,13 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
     if (fd < 0)
         return EEXIST;
     // Held until the file is renamed or gone: it tells a later extraction that this file is alive.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!unnamed)
+        ::flock(fd, LOCK_EX | LOCK_NB);
 
     auto fail = [&](int error) {
         ::close(fd);
-        ::unlinkat(slot.folderFd, temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(slot.folderFd, temporary.constData(), 0);
         return error;
     };
 
@@ -198,13 +218,36 @@ int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer
         const std::array<timespec, 2> times = {timespec{mtime, 0}, timespec{mtime, 0}};
         ::futimens(fd, times.data());
     }
+    const QByteArray finalName = core::LocalPath::encoded(slot.name);
+    if (unnamed) {
+        // A free name is taken at once; a file (or a link) at it is replaced through a hidden name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (!slot.replacesFile
+            && ::linkat(AT_FDCWD, self.constData(), slot.folderFd, finalName.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::close(fd) == 0)
+                return 0;
+            const int error = errno;
+            ::unlinkat(slot.folderFd, finalName.constData(), 0);
+            return error;
+        }
+        if (!slot.replacesFile && errno != EEXIST)
+            return fail(errno);
+        for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
+            const QByteArray candidate = temporaryName();
+            if (::linkat(AT_FDCWD, self.constData(), slot.folderFd, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                temporary = candidate;
+            else if (errno != EEXIST)
+                return fail(errno);
+        }
+        if (temporary.isEmpty())
+            return fail(EEXIST);
+    }
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlinkat(slot.folderFd, temporary.constData(), 0);
         return error;
     }
-    // rename replaces a plain file in one step; a link in the way was never chosen as a slot.
-    const QByteArray finalName = core::LocalPath::encoded(slot.name);
+    // rename replaces a plain file, or a link itself, in one step: nothing is written through a link.
     if (::renameat(slot.folderFd, temporary.constData(), slot.folderFd, finalName.constData()) != 0) {
         const int error = errno;
         ::unlinkat(slot.folderFd, temporary.constData(), 0);

@@ -14,8 +14,9 @@ namespace platform::zip {
 
 // The target folder of one extraction. It picks a free name for every entry (a second entry of
 // the same name gets " (2)"), never follows or writes through a link, never replaces the archive
-// being read, and writes each file as a temporary file renamed into place when complete. The
-// temporary files that a killed extraction left in a folder go when the next one opens it.
+// being read, and writes each file unnamed (or as a hidden temporary file where the file system
+// has no unnamed files) that takes its name when complete. The temporary files that a killed
+// extraction left in a folder that stood before go when the next one opens it.
 class ExtractFolder final
 {
 public:
@@ -44,8 +45,10 @@ public:
     ExtractFolder(const ExtractFolder&) = delete;
     ExtractFolder& operator=(const ExtractFolder&) = delete;
 
-    // Creates the folder when missing and opens it; 0 or an errno value.
-    int open();
+    // Creates the folder when missing and opens it; 0 or an errno value. With the descriptor of a
+    // folder its caller made in this run (and keeps open), the folder is written through it and
+    // not listed for what a killed extraction left: nothing can be there.
+    int open(int newFolder = -1);
 
     // Opens (creating when missing) the clean folder components below the target; -1 with errno
     // when one of them cannot be made or is not a plain folder.
@@ -69,6 +72,7 @@ private:
     std::optional<FileIdentity> m_archive;
     WriteCall m_write;
     int m_rootFd = -1;
+    bool m_ownsRoot = true;
     QList<int> m_openFds;
     QSet<QString> m_taken; // folded relative paths given out in this run
 };

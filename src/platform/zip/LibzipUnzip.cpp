@@ -214,7 +214,7 @@ public:
             m_folder = std::make_unique<ExtractFolder>(
                 QByteArray(m_options.lpszExtractDir),
                 ExtractFolder::FileIdentity{archiveStat.st_dev, archiveStat.st_ino}, m_write);
-            if (const int error = m_folder->open(); error != 0)
+            if (const int error = m_folder->open(m_options.fdNewExtractDir); error != 0)
                 return endedBySystem(isDiskFull(error) ? PK_DISK : PK_PARAM, error);
             m_folder->reserveNames(reservedNames());
         }

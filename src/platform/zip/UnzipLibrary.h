@@ -30,6 +30,10 @@ struct DCL
     // folder (compared without regard to case), ended by a null pointer; null for none. An entry
     // of such a name is numbered as a second entry of one name is.
     const char* const* lpszReservedNames = nullptr;
+    // An addition too: a descriptor of the target folder (O_PATH will do) when the caller made the
+    // folder for this run, so that no extraction killed before can have left anything in it; the
+    // folder is then written through it and not listed. -1 for none.
+    int fdNewExtractDir = -1;
 };
 
 // Callback record of the unzip32 interface. The library calls these on the caller's thread from

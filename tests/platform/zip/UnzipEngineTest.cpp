@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -205,7 +207,9 @@ TEST_F(UnzipEngineTest, AnEntryNamedLikeTheArchiveLeavesTheArchiveAlone)
     EXPECT_EQ(TestArchive::read(target() + u"/doc.txt"_s), "d");
 }
 
-TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeitherFollowedNorReplaced)
+// A link at an entry's file name (an earlier run's folder may hold anything) gives way to the
+// entry, which keeps the name its document gives it; a link where a folder should be is refused.
+TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeverFollowedAndALinkAtAFilesNameGivesWayToTheFile)
 {
     ASSERT_EQ(
         ::symlink(QFile::encodeName(sentinel()).constData(), QFile::encodeName(target() + u"/link.txt"_s).constData()),
@@ -218,8 +222,10 @@ TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeitherFollowedNorReplaced)
     options.noflag = 1;
     options.ndflag = 1;
     EXPECT_EQ(unzip(engine, options), 1); // the entry below the folder link is refused
-    EXPECT_TRUE(QFileInfo(target() + u"/link.txt"_s).isSymLink());
-    EXPECT_EQ(TestArchive::read(target() + u"/link (2).txt"_s), "payload");
+    EXPECT_FALSE(QFileInfo(target() + u"/link.txt"_s).isSymLink());
+    EXPECT_EQ(TestArchive::read(target() + u"/link.txt"_s), "payload");
+    EXPECT_FALSE(QFileInfo::exists(target() + u"/link (2).txt"_s));
+    EXPECT_TRUE(QFileInfo(target() + u"/sub"_s).isSymLink());
     expectNothingOutside();
 }
 
@@ -429,6 +435,28 @@ TEST_F(UnzipEngineTest, AFolderFullOfLeftoversIsListedToTheEnd)
     const QStringList left = TestArchive::filesBelow(target());
     EXPECT_EQ(left.size(), 401);
     EXPECT_TRUE(left.filter(u".n7unzip-"_s).isEmpty());
+}
+
+// A folder its caller made for this run and holds open is written through the descriptor given,
+// wherever its name leads meanwhile, and a folder the extraction makes itself holds no leftovers:
+// neither is made again by its path.
+TEST_F(UnzipEngineTest, ANewFolderIsWrittenThroughTheDescriptorItsCallerHolds)
+{
+    build({{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    const int folder = ::open(QFile::encodeName(target()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const QString moved = sandbox() + u"/moved"_s;
+    ASSERT_TRUE(QDir().rename(target(), moved));
+    LibzipUnzip engine;
+    DCL options;
+    options.noflag = 1;
+    options.ndflag = 1;
+    options.fdNewExtractDir = folder;
+    EXPECT_EQ(unzip(engine, options), 0);
+    EXPECT_EQ(::fcntl(folder, F_GETFD), FD_CLOEXEC) << "the caller's descriptor stays open";
+    ::close(folder);
+    EXPECT_FALSE(QFileInfo::exists(target())) << "the folder is not made again by its path";
+    EXPECT_EQ(TestArchive::filesBelow(moved), (QStringList{u"a.txt"_s, u"sub/b.txt"_s}));
 }
 
 TEST_F(UnzipEngineTest, ListingReportsTheStoredNamesAndWritesNothing)
