@@ -143,11 +143,14 @@ ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& fold
             continue;
         struct stat existing = {};
         const QByteArray bytes = core::LocalPath::encoded(candidate);
-        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)) {
-            // A link at the name gives way to the file, as at the program's own files' names, and
-            // what it leads to stays as it was: the entry keeps the name the document gives it. A
-            // folder, a FIFO or a device is never replaced: the entry takes the next name.
-            if (!S_ISREG(existing.st_mode))
+        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)
+            && (S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode))) {
+            // A link, a FIFO, a socket or a device at the name gives way to the file (the name is
+            // taken by a rename, nothing is opened there), and what a link leads to stays as it was:
+            // the entry keeps the name the document gives it, the name its metadata file names. A
+            // folder is never replaced (it may be one this archive made): the entry takes the next
+            // name.
+            if (S_ISDIR(existing.st_mode))
                 continue;
             if (m_archive && existing.st_dev == m_archive->device && existing.st_ino == m_archive->inode)
                 continue;

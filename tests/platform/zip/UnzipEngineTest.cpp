@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -226,6 +227,23 @@ TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeverFollowedAndALinkAtAFilesNameGives
     EXPECT_EQ(TestArchive::read(target() + u"/link.txt"_s), "payload");
     EXPECT_FALSE(QFileInfo::exists(target() + u"/link (2).txt"_s));
     EXPECT_TRUE(QFileInfo(target() + u"/sub"_s).isSymLink());
+    expectNothingOutside();
+}
+
+// A FIFO left at a content file's name (an earlier run's folder, or a person's) is never opened, so
+// the unpacking cannot wait on it; it gives way to the file as a link does, and the file keeps the
+// name the document's metadata gives it. A folder at the name stays: the entry takes the next name.
+TEST_F(UnzipEngineTest, AFifoAtAFilesNameGivesWayToTheFileAndAFolderKeepsItsPlace)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target() + u"/Акт.xml"_s).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(target()).mkdir(u"Счёт.xml"_s));
+    build({{u"Акт.xml"_s.toUtf8(), "act", false, true}, {u"Счёт.xml"_s.toUtf8(), "invoice", false, true}});
+    EXPECT_EQ(extract(), 0);
+    ASSERT_TRUE(QFileInfo(target() + u"/Акт.xml"_s).isFile()) << "the FIFO is still there";
+    EXPECT_EQ(TestArchive::read(target() + u"/Акт.xml"_s), "act");
+    EXPECT_FALSE(QFileInfo::exists(target() + u"/Акт (2).xml"_s));
+    EXPECT_TRUE(QFileInfo(target() + u"/Счёт.xml"_s).isDir());
+    EXPECT_EQ(TestArchive::read(target() + u"/Счёт (2).xml"_s), "invoice");
     expectNothingOutside();
 }
 
