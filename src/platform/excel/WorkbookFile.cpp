@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,13 +22,32 @@ using namespace Qt::StringLiterals;
 
 namespace platform::excel {
 
+namespace {
+
+// What stands at the name itself, a link not followed: a device such as /dev/null is written in
+// place; a link, a file or nothing there takes the workbook by a rename. A FIFO or a socket is never
+// opened (a writer would wait for a reader that never comes): the save is refused, saying so.
+bool writtenInPlace(const QString& fileName)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return false;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        const QString what = S_ISFIFO(status.st_mode) ? u"канал (FIFO)"_s : u"сокет"_s;
+        XlsxWriteFailure::raise(fileName, 0, u"на месте файла стоит "_s + what + u", файл не записан"_s);
+    }
+    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
+} // namespace
+
 void WorkbookFile::save(Workbook& workbook, const QString& fileName)
 {
     // The rendering goes beside the file it becomes: a folder that takes the file takes its scratch
     // too, whatever the temporary folder allows. A device is written in place; its folder is no
     // place for scratch.
     const QFileInfo target(fileName);
-    const bool device = target.exists() && !target.isFile() && !target.isDir();
+    const bool device = writtenInPlace(fileName);
     const ScratchSpace temporary(workbook.Application().options().tempPath);
     temporary.removeLeftovers();
     const ScratchSpace scratch = device ? temporary : ScratchSpace(target.absolutePath(), ScratchSpace::Names::Hidden);
@@ -57,7 +78,7 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
 
     // A device such as /dev/null is written in place; anything else gets a hidden file beside it
     // that takes the name once the copy is complete.
-    const bool device = target.exists() && !target.isFile() && !target.isDir();
+    const bool device = writtenInPlace(destination);
     std::unique_ptr<QFile> output;
     if (device) {
         output = std::make_unique<QFile>(destination);

@@ -8,7 +8,8 @@ class Workbook;
 
 // Puts a workbook under its file name: renders it into a hidden scratch folder beside the file (in
 // the temporary folder for a device), removed on every way out, then gives the result the file's
-// name: the name itself is replaced, never what a link at it leads to. A device is written in place.
+// name: the name itself is replaced, never what a link at it leads to. A device is written in place;
+// a FIFO or a socket at the name is refused, never opened.
 class WorkbookFile final
 {
 public:

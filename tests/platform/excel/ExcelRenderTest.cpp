@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -11,7 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -768,6 +772,53 @@ TEST_F(ExcelRenderTest, ALinkAtTheWorkbooksNameGivesWayAndWhatItLeadsToStaysAsIt
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{u"copy.xlsx"_s, u"rendered.xlsx"_s, u"saved.xlsx"_s}))
+        << "no hidden file is left beside the workbooks";
+}
+
+// A FIFO at the workbook's name is never opened (the save would wait for a reader that never
+// comes): the save is refused, naming the file and what stands there, and the FIFO stays. A link
+// to a FIFO gives way to the workbook as any link does, and the FIFO it leads to is not opened.
+TEST_F(ExcelRenderTest, AFifoAtTheWorkbooksNameIsRefusedAndALinkToOneGivesWay)
+{
+    const QString saved = path(u"saved.xlsx"_s);
+    protocolBook().SaveAs(saved);
+    const QString fifo = path(u"fifo.xlsx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader waits at the FIFO with room for a whole workbook: a save that opened the FIFO would
+    // not hang the test but write into it, and fail the test by doing so.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 1024 * 1024);
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied from an opened workbook" : "rendered");
+        try {
+            if (copied) {
+                Application viewer{ApplicationOptions{}};
+                viewer.Workbooks().Open(saved, true).SaveAs(fifo);
+            } else {
+                protocolBook().SaveAs(fifo);
+            }
+            ADD_FAILURE() << "the workbook was written into the FIFO";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf16(core::failure::kFileWriteError));
+            EXPECT_TRUE(e.source().startsWith(fifo)) << e.source().toStdString();
+            EXPECT_TRUE(e.source().contains(u"канал (FIFO)"_s)) << e.source().toStdString();
+        }
+        struct stat status = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+    std::array<char, 16> bytes{};
+    EXPECT_LE(::read(reader, bytes.data(), bytes.size()), 0) << "nothing was written into the FIFO";
+    ::close(reader);
+
+    const QString linked = path(u"linked.xlsx"_s);
+    ASSERT_TRUE(QFile::link(fifo, linked));
+    protocolBook().SaveAs(linked);
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(test::readXlsx(linked).sheets.size(), 4u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{u"fifo.xlsx"_s, u"linked.xlsx"_s, u"saved.xlsx"_s}))
         << "no hidden file is left beside the workbooks";
 }
 
