@@ -70,16 +70,6 @@ private:
     engine::Fetchling* m_engine = nullptr;
 };
 
-run::RunRequest requestFor(const run::SignIn::Outcome& signedIn, const QString& folder)
-{
-    run::RunRequest request;
-    request.unloadFolder = folder;
-    request.from = QDate(2024, 1, 1);
-    request.to = QDate(2024, 12, 31);
-    request.nodes = signedIn.organisations.nodes;
-    return request;
-}
-
 QString csvProtocolIn(const QString& folder)
 {
     const QStringList found =
@@ -102,7 +92,8 @@ TEST_F(MovedFolderTest, AFolderMovedOutDuringTheRunTakesNoMoreDocuments)
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     ASSERT_FALSE(signedIn.organisations.persons->isEmpty()) << signedIn.text.toStdString();
     QDir().mkpath(out());
-    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
 
     ASSERT_FALSE(moving.moved.isEmpty()) << "no document was unloaded";
     EXPECT_EQ(MovingObserver::foldersBelow(moving.moved), moving.foldersAtTheMove)

@@ -18,16 +18,6 @@ namespace {
 
 using RunFaultsTest = testsupport::RunFixture;
 
-run::RunRequest wholeYear(const run::SignIn::Outcome& signedIn, const QString& folder)
-{
-    run::RunRequest request;
-    request.unloadFolder = folder;
-    request.from = QDate(2024, 1, 1);
-    request.to = QDate(2024, 12, 31);
-    request.nodes = signedIn.organisations.nodes;
-    return request;
-}
-
 QStringList filesNamed(const QString& folder, const QString& name)
 {
     QStringList found;
@@ -77,7 +67,7 @@ TEST_F(RunFaultsTest, AFullDiskOfTheServicesWriteStopsTheRunWithTheDiskFullMessa
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
         QDir().mkpath(out());
         const auto outcome =
-            testsupport::executeHoldingFolder(runner, wholeYear(signedIn, out()), signedIn.organisations);
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
 
         EXPECT_EQ(outcome.stopped, c.stops);
         EXPECT_FALSE(probed.isEmpty());

@@ -38,6 +38,17 @@ namespace testsupport {
 using namespace Qt::StringLiterals;
 
 inline const QString kSample = QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
+
+// A run over every organisation signed in, for the year the sample's documents fall in.
+inline run::RunRequest wholeYear(const run::SignIn::Outcome& signedIn, const QString& folder)
+{
+    run::RunRequest request;
+    request.unloadFolder = folder;
+    request.from = QDate(2024, 1, 1);
+    request.to = QDate(2024, 12, 31);
+    request.nodes = signedIn.organisations.nodes;
+    return request;
+}
 inline const QString kProtocolPrefix = u"Протокол выгрузки документов из Диадок от "_s;
 
 // A folder whose mode refuses files. It binds a process as any user: the administrator's too once

@@ -67,16 +67,6 @@ public:
     void runEnded(const run::RunOutcome&) override { ++ended; }
 };
 
-run::RunRequest requestFor(const run::SignIn::Outcome& signedIn, const QString& folder)
-{
-    run::RunRequest request;
-    request.unloadFolder = folder;
-    request.from = QDate(2024, 1, 1);
-    request.to = QDate(2024, 12, 31);
-    request.nodes = signedIn.organisations.nodes;
-    return request;
-}
-
 TEST_F(RunTest, SummaryRowsBeforeAnyRunHaveZeroCounts)
 {
     ActingObserver acting;
@@ -97,7 +87,7 @@ TEST_F(RunTest, ARunRefusesToStartFromItsOwnEventsAndTheStopEndsItBeforeTheNextN
     run::Run runner(services, acting);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     ASSERT_FALSE(signedIn.organisations.persons->isEmpty()) << signedIn.text.toStdString();
-    const run::RunRequest request = requestFor(signedIn, out());
+    const run::RunRequest request = testsupport::wholeYear(signedIn, out());
     QDir().mkpath(out());
 
     QString refusal;
@@ -105,7 +95,7 @@ TEST_F(RunTest, ARunRefusesToStartFromItsOwnEventsAndTheStopEndsItBeforeTheNextN
         EXPECT_TRUE(runner.isBusy());
         try {
             // Into a free folder, so that nothing but the run itself stands in the way.
-            testsupport::executeHoldingFolder(runner, requestFor(signedIn, dir.filePath(u"other/"_s)),
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, dir.filePath(u"other/"_s)),
                                               signedIn.organisations);
         } catch (const core::Error& e) {
             refusal = e.description();
@@ -157,7 +147,7 @@ TEST_F(RunTest, TheQueuesAWindowShowsAreLetGoWhileTheyStillStandBeforeTheNextRun
     BindingObserver binding;
     run::Run runner(services, binding);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-    const run::RunRequest request = requestFor(signedIn, out());
+    const run::RunRequest request = testsupport::wholeYear(signedIn, out());
     QDir().mkpath(out());
     const auto first = testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
     testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
@@ -172,7 +162,7 @@ TEST_F(RunTest, TheRunsSummaryKeepsTheChoicesItStartedWith)
     ActingObserver acting;
     run::Run runner(services, acting);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-    run::RunRequest request = requestFor(signedIn, out());
+    run::RunRequest request = testsupport::wholeYear(signedIn, out());
     request.flags.onlyFinished = false;
     request.flags.withRevoked = true;
     QDir().mkpath(out());
@@ -270,7 +260,8 @@ TEST_F(RunEndAndProtocolsTest, AStoppedRunPrintsAndWritesOneCountOfTheDocumentsF
     stopping.stop = [&runner] { runner.requestStop(); };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
 
     ASSERT_TRUE(outcome.stopped);
     const int inQueue = outcome.unloaded + outcome.ignored + outcome.left;
@@ -291,7 +282,8 @@ TEST_F(RunEndAndProtocolsTest, ARunStoppedBeforeItsFirstNodeWritesItsProtocolsIn
     watching.onStart = [&] { runner.requestStop(); };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(runner.engine()->Path(), QString()) << "no node was handed over";
     ASSERT_EQ(outcome.protocols.size(), 3);
@@ -311,13 +303,15 @@ TEST_F(RunEndAndProtocolsTest, TheStopReasonOfOneRunDoesNotFollowTheNext)
     run::Run runner(services, quiet);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto first = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto first =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     EXPECT_TRUE(first.stopped);
     EXPECT_EQ(first.stopReason, rule.text);
     EXPECT_FALSE(runner.refusesNewRuns()) << "only bad allocation refuses new runs";
 
     service()->clearFaults();
-    const auto second = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto second =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     EXPECT_FALSE(second.stopped);
     EXPECT_TRUE(second.stopReason.isEmpty());
     EXPECT_TRUE(runner.stopReason().isEmpty());
@@ -332,7 +326,7 @@ TEST_F(RunEndAndProtocolsTest, TheSummaryTellsTimesAsTheStatusBarAndTheCallersPr
     run::RunObserver quiet;
     run::Run runner(services, quiet);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-    run::RunRequest request = requestFor(signedIn, out());
+    run::RunRequest request = testsupport::wholeYear(signedIn, out());
     request.programCaption = u"+Log/ Ларимо-9: Фетчлинг. Версия 1.2.3"_s;
     QDir().mkpath(out());
     testsupport::executeHoldingFolder(runner, request, signedIn.organisations);
@@ -355,7 +349,8 @@ TEST_F(RunEndAndProtocolsTest, TheProtocolStopLeavesTheWorkbookOutAndIsHandedToE
     };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     EXPECT_FALSE(outcome.stopped) << "the unloading itself ended";
     EXPECT_TRUE(runner.protocolStopRequested());
     for (const QString& file : outcome.protocols)
@@ -444,7 +439,8 @@ TEST_P(UnsavedWorkbookTest, IsKeptElsewhereAndTheEndMessageSaysWhere)
     };
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto outcome = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto outcome =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
 
     ASSERT_EQ(outcome.protocols.size(), 2);
     EXPECT_EQ(outcome.failedProtocols, QStringList{out() + workbook});
@@ -528,7 +524,7 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskSaysSoInItsBoxAndInThe
         };
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
         const auto outcome =
-            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
         if (!filled || workbook.isEmpty())
             return 10;
         if (outcome.failedProtocols != QStringList{workbook})
@@ -581,7 +577,7 @@ TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatF
         };
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
         const auto outcome =
-            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
         if (!filled)
             return 10;
         if (outcome.failedProtocols.size() != 1 || !outcome.failedProtocols.at(0).endsWith(u".xlsx"_s)) {
@@ -623,8 +619,8 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookOnANearlyFullDiskIsToldAsAFullDiskAtEver
                          && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
             };
             const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
-            const auto outcome =
-                testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+            const auto outcome = testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()),
+                                                                   signedIn.organisations);
             if (!filled)
                 return 10;
             for (const auto& box : ui.boxes) {
@@ -667,7 +663,7 @@ TEST_F(RunEndAndProtocolsTest, TwoRunsInOneSecondKeepEachOthersProtocolsAndLogs)
         run::Run runner(services, watching);
         watching.onStart = [&] { runner.requestStop(); };
         outcomes.push_back(
-            testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations));
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations));
         if (i == 0) {
             for (const QString& file : outcomes[0].protocols)
                 firstFiles[file] = contentOf(file);
@@ -708,13 +704,15 @@ TEST_F(RunEndAndProtocolsTest, TheFolderRemovalCountCarriesOverToTheNextRunsSumm
     run::Run runner(services, quiet);
     const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
     QDir().mkpath(out());
-    const auto first = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto first =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     ASSERT_GT(first.folderRemovals, 0) << "the fault moves folders aside";
     const QString caption = u"Справочно: Счетчик удалений папок:"_s;
     EXPECT_EQ(rowValue(runner.summaryRows(u"html"_s), caption), QString::number(first.folderRemovals));
 
     service()->clearFaults();
-    const auto second = testsupport::executeHoldingFolder(runner, requestFor(signedIn, out()), signedIn.organisations);
+    const auto second =
+        testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
     EXPECT_EQ(second.folderRemovals, 0);
     EXPECT_EQ(rowValue(runner.summaryRows(u"html"_s), caption), QString::number(first.folderRemovals));
 }
