@@ -7,6 +7,7 @@
 
 #include "UnattendedChild.h"
 #include "base/FailureTexts.h"
+#include "support/SanitizerBuild.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -39,6 +40,8 @@ class FewDescriptorsChildTest : public testing::TestWithParam<int>
 // spreadsheet library's close, which crashed: no CSV, no end, the lock and the scratch left.
 TEST_P(FewDescriptorsChildTest, TheRunEndsByItselfAndNamesWhatRanOut)
 {
+    if (testsupport::sanitizerNeedsFreeDescriptors())
+        GTEST_SKIP() << "the sanitizer build needs free descriptors to check the types it meets";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const apptest::UnattendedChild child(dir.path());

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "AsyncContentsTestFixture.h"
+#include "support/SanitizerBuild.h"
 
 using namespace Qt::StringLiterals;
 using platform::diadoc::FaultEffect;
@@ -128,29 +129,11 @@ private:
     bool m_lowered = false;
 };
 
-// The sanitizer build (address and undefined behaviour together) checks an object's dynamic type
-// through a pipe of its own the first time it meets the type: with no descriptor free it calls a
-// sound object invalid and ends the test. The plain builds run this test.
-constexpr bool sanitizerNeedsFreeDescriptors()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 // A folder walk that fails for a cause other than a missing folder names that cause: too many open
 // files is said as such (and never as a full disk), not as a folder that merely could not be made.
 TEST_F(QueueTest, AFolderWalkThatRunsOutOfDescriptorsNamesTheCause)
 {
-    if (sanitizerNeedsFreeDescriptors())
+    if (testsupport::sanitizerNeedsFreeDescriptors())
         GTEST_SKIP() << "the sanitizer build needs free descriptors to check the types it meets";
     auto& q = makeQueue(5);
     const QString path = out + u"/a/doc"_s;

@@ -21,6 +21,7 @@
 #include "base/FailureTexts.h"
 #include "platform/registry/JsonRegistry.h"
 #include "support/PlainUser.h"
+#include "support/SanitizerBuild.h"
 #include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
@@ -375,6 +376,8 @@ private:
 // one, and the toolkit's "resource error", which too many open files gives as well, is not.
 TEST_F(JsonRegistryTest, TooManyOpenFilesIsNoFullDisk)
 {
+    if (testsupport::sanitizerNeedsFreeDescriptors())
+        GTEST_SKIP() << "the sanitizer build needs free descriptors to check the types it meets";
     store.write(Hive::User, kKey, u"TasksLimit"_s, quint32{5});
     for (int free = 0; free <= 3; ++free) {
         SCOPED_TRACE(free);
