@@ -28,21 +28,10 @@ namespace {
 const QString kProtocolStem = u"Протокол выгрузки документов из Диадок от "_s;
 constexpr std::chrono::milliseconds kDeadline = 120s;
 
-// Every file and folder below the folder, links included, as paths relative to it.
-QStringList everythingBelow(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    return found;
-}
-
 // What a folder that must stay empty holds, told briefly.
 std::string nothingBelow(const QString& folder)
 {
-    const QStringList found = everythingBelow(folder);
+    const QStringList found = apptest::everythingBelow(folder);
     return found.isEmpty() ? std::string()
                            : std::to_string(found.size()) + " entries below " + folder.toStdString() + ", first "
                                  + found.first().toStdString();
@@ -118,7 +107,7 @@ TEST_F(BeneathChild, AFolderSwappedForALinkAfterTheStartKeepsTakingTheRunsFiles)
     EXPECT_EQ(protocolsIn(renamed).size(), 3) << outcome.describe();
     EXPECT_EQ(QDir(renamed).entryList({u"Log_*"_s}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(renamed + u"/.N7_Fetchling.lock"_s));
-    const QStringList written = everythingBelow(renamed);
+    const QStringList written = apptest::everythingBelow(renamed);
     EXPECT_TRUE(std::any_of(written.cbegin(), written.cend(),
                             [](const QString& path) { return path.endsWith(u"/DCInfo.n7l"_s); }));
 }

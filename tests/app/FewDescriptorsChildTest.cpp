@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -15,17 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using testsupport::ChildOutcome;
-
-// Everything below the folder, hidden entries included, by relative path.
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    return found;
-}
 
 class FewDescriptorsChildTest : public testing::TestWithParam<int>
 {
@@ -70,9 +58,9 @@ TEST_P(FewDescriptorsChildTest, TheRunEndsByItselfAndNamesWhatRanOut)
     // A run that unloaded documents is no start that failed.
     EXPECT_NE(outcome.exitCode, 1) << outcome.describe();
     EXPECT_FALSE(QFileInfo::exists(child.unloadFolder() + u"/.N7_Fetchling.lock"_s)) << outcome.describe();
-    for (const QString& entry : entriesBelow(child.unloadFolder()))
+    for (const QString& entry : apptest::everythingBelow(child.unloadFolder()))
         EXPECT_FALSE(entry.section(u'/', -1).startsWith(u".fetchling-"_s)) << entry.toStdString();
-    EXPECT_EQ(entriesBelow(child.environment().value(u"TMPDIR"_s)), QStringList());
+    EXPECT_EQ(apptest::everythingBelow(child.environment().value(u"TMPDIR"_s)), QStringList());
 }
 
 // A run needs about 10 descriptors before its first document; these leave it none to spare, a

@@ -1,6 +1,7 @@
 #include "UnattendedChild.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,16 @@ const QString kProgram = QStringLiteral(FETCHLING_PROGRAM);
 QString sampleSandbox()
 {
     return QStringLiteral(FETCHLING_SAMPLE_SANDBOX);
+}
+
+QStringList everythingBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    return found;
 }
 
 UnattendedChild::UnattendedChild(const QString& folder, const QString& sandbox)

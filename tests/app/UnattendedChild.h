@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include "support/LimitedChild.h"
 
@@ -16,6 +17,9 @@ inline constexpr char16_t kCrash[] = u"Сбой программы";
 
 // The sample service bundled with the program.
 QString sampleSandbox();
+
+// Every file and folder below the folder, hidden ones and links included, as paths relative to it.
+QStringList everythingBelow(const QString& folder);
 
 // The program's unattended run (/AUTOSTART) in a child process, as a scheduler starts it: no
 // display, and a settings store, unload folder and home of its own below one folder, the store

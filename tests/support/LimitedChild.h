@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/SanitizerBuild.h"
+
 class QProcess;
 
 namespace testsupport {
@@ -71,17 +73,7 @@ ChildOutcome awaitEnd(QProcess& process, std::chrono::milliseconds deadline);
 // address-space limit a sanitized program cannot even start, so such a test skips.
 constexpr bool addressSpaceLimitsWork()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
+    return !sanitizedBuild();
 }
 
 } // namespace testsupport
