@@ -8,13 +8,13 @@
 
 #include <xlsxwriter.h>
 
-#include "WholeWrite.h"
 #include "XlsxWriteFailure.h"
 #include "XmlAttribute.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LinkAddress.h"
 #include "base/SystemFailure.h"
+#include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +96,7 @@ void SheetLinks::finish()
     write(*m_element, "</hyperlinks>");
     write(*m_relationships, "</Relationships>");
     for (QFile* file : {m_element.get(), m_relationships.get()}) {
-        if (!WholeWrite::flush(*file))
+        if (!core::WholeWrite::flush(*file))
             raiseWriteFailure(*file);
         file->close();
     }
@@ -124,7 +124,7 @@ QString SheetLinks::relationshipsPart(int sheet)
 
 void SheetLinks::write(QFile& file, const QByteArray& bytes)
 {
-    if (!WholeWrite::write(file, bytes.constData(), bytes.size()))
+    if (!core::WholeWrite::write(file, bytes.constData(), bytes.size()))
         raiseWriteFailure(file);
 }
 

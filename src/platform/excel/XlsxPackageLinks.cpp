@@ -16,12 +16,12 @@
 #include "ExcelError.h"
 #include "PackageAdditions.h"
 #include "SheetLinks.h"
-#include "WholeWrite.h"
 #include "XlsxWriteFailure.h"
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
 #include "base/SystemFailure.h"
+#include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +68,7 @@ struct EntryCloser
 
 void writeAll(QFile& target, const char* data, qint64 size)
 {
-    if (!WholeWrite::write(target, data, size))
+    if (!core::WholeWrite::write(target, data, size))
         raiseFile(target);
 }
 
@@ -117,7 +117,7 @@ void writeSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString& elem
     writeAll(target, pending.constData(), pending.size());
     if (!inserted)
         error::raise(error::kApplicationDefined, u"The sheet has no place for its hyperlinks"_s);
-    if (!WholeWrite::flush(target))
+    if (!core::WholeWrite::flush(target))
         raiseFile(target);
 }
 
@@ -154,7 +154,7 @@ PackedPart packSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString&
         DeflateSplice::splice(read, write, QByteArrayView(kMarker, kMarkerLength), element);
     if (element.error() != QFileDevice::NoError)
         raiseFile(element);
-    if (!WholeWrite::flush(target))
+    if (!core::WholeWrite::flush(target))
         raiseFile(target);
     PackedPart part;
     part.file = fileName;

@@ -16,11 +16,11 @@
 #include "SheetLinks.h"
 #include "SheetRow.h"
 #include "Sheets.h"
-#include "WholeWrite.h"
 #include "Workbook.h"
 #include "Worksheet.h"
 #include "XlsxPackageLinks.h"
 #include "XmlAttribute.h"
+#include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +67,7 @@ public:
     void close()
     {
         flush();
-        if (!WholeWrite::flush(m_file))
+        if (!core::WholeWrite::flush(m_file))
             XlsxPackageLinks::raiseFileError(m_file);
         m_file.close();
     }
@@ -75,7 +75,7 @@ public:
 private:
     void flush()
     {
-        if (!WholeWrite::write(m_file, m_buffer.constData(), m_buffer.size()))
+        if (!core::WholeWrite::write(m_file, m_buffer.constData(), m_buffer.size()))
             XlsxPackageLinks::raiseFileError(m_file);
         m_buffer.clear();
     }
@@ -95,7 +95,7 @@ void writeFile(const QString& fileName, const QByteArray& bytes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !WholeWrite::write(file, bytes.constData(), bytes.size()) || !WholeWrite::flush(file))
+        || !core::WholeWrite::write(file, bytes.constData(), bytes.size()) || !core::WholeWrite::flush(file))
         XlsxPackageLinks::raiseFileError(file);
 }
 

@@ -21,6 +21,7 @@
 #include "base/LocalPath.h"
 #include "base/SystemErrorText.h"
 #include "base/SystemFailure.h"
+#include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -270,13 +271,9 @@ void JsonRegistry::saveFile(Hive hive, const Keys& keys)
     // Unbuffered, so that a write the disk cuts short is seen here and not lost in a flush whose
     // failure the commit does not always heed; the rest is written again for the true cause
     // (a full disk), which a short write does not give.
-    bool written = output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                   && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const qint64 put = output.write(bytes.constData() + done, bytes.size() - done);
-        written = put > 0;
-        done += put;
-    }
+    const bool written = output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                         && core::WholeWrite::write(output, bytes.constData(), bytes.size());
     if (written && m_beforeCommit)
         m_beforeCommit();
     if (!written || !output.commit()) {

@@ -4,7 +4,7 @@
 
 class QFileDevice;
 
-namespace platform::excel {
+namespace core {
 
 // A write that a nearly full disk cuts short is no failure to the system, and the toolkit then
 // keeps no cause ("Unknown error"): what is left is written again, and that write fails with the
@@ -18,4 +18,4 @@ public:
     static bool flush(QFileDevice& file);
 };
 
-} // namespace platform::excel
+} // namespace core

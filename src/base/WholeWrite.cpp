@@ -2,7 +2,7 @@
 
 #include <QFileDevice>
 
-namespace platform::excel {
+namespace core {
 
 bool WholeWrite::write(QFileDevice& file, const char* data, qint64 size)
 {
@@ -24,4 +24,4 @@ bool WholeWrite::flush(QFileDevice& file)
     return file.flush();
 }
 
-} // namespace platform::excel
+} // namespace core
