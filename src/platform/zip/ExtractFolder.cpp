@@ -143,15 +143,14 @@ ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& fold
             continue;
         struct stat existing = {};
         const QByteArray bytes = core::LocalPath::encoded(candidate);
-        if (::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode)
-            && (S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode))) {
-            // A link, a FIFO, a socket or a device at the name gives way to the file (the name is
-            // taken by a rename, nothing is opened there), and what a link leads to stays as it was:
-            // the entry keeps the name the document gives it, the name its metadata file names. A
-            // folder is never replaced (it may be one this archive made): the entry takes the next
-            // name.
-            if (S_ISDIR(existing.st_mode))
-                continue;
+        // A link, a FIFO, a socket or a device at the name gives way to the file (the name is taken
+        // by a rename, nothing is opened there), and what a link leads to stays as it was: the entry
+        // keeps the name the document gives it, the name its metadata file names. A folder is never
+        // replaced (it may be one this archive made): the entry takes the next name.
+        const bool standing = ::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (standing && S_ISDIR(existing.st_mode))
+            continue;
+        if (standing && S_ISREG(existing.st_mode)) {
             if (m_archive && existing.st_dev == m_archive->device && existing.st_ino == m_archive->inode)
                 continue;
             slot.replacesFile = true;
