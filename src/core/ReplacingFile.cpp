@@ -12,6 +12,7 @@
 #include "FileFailure.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "base/NotAFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -166,7 +167,7 @@ int writeAll(int fd, const QByteArray& content)
 QString messageOf(const Outcome& outcome, const QString& name)
 {
     if (outcome.refused != 0)
-        return ReplacingFile::refusalText(name, outcome.refused);
+        return notAFileText(name, outcome.refused);
     if (outcome.notWritable)
         return QString::fromUtf16(failure::kPathFileAccess);
     return FileFailure::messageOfErrno(outcome.code);
@@ -194,30 +195,6 @@ ReplacingFile::~ReplacingFile()
     cancelWriting();
 }
 
-QString ReplacingFile::refusalText(const QString& name, unsigned mode)
-{
-    QString what;
-    switch (mode & S_IFMT) {
-    case S_IFDIR:
-        what = u"папка"_s;
-        break;
-    case S_IFIFO:
-        what = u"канал (FIFO)"_s;
-        break;
-    case S_IFSOCK:
-        what = u"сокет"_s;
-        break;
-    case S_IFCHR:
-    case S_IFBLK:
-        what = u"устройство"_s;
-        break;
-    default:
-        what = u"не файл"_s;
-        break;
-    }
-    return u"На месте файла \""_s + name + u"\" стоит "_s + what + u", файл не записан."_s;
-}
-
 bool ReplacingFile::fail(int code)
 {
     setErrorString(qt_error_string(code));
@@ -226,7 +203,7 @@ bool ReplacingFile::fail(int code)
 
 bool ReplacingFile::refuse(unsigned mode)
 {
-    m_refusal = refusalText(m_shownName, mode);
+    m_refusal = notAFileText(m_shownName, mode);
     setErrorString(m_refusal);
     return false;
 }

@@ -51,10 +51,6 @@ public:
     static QString replace(const QString& fileName, const QByteArray& content);
     static QString replaceAt(int folder, const QString& name, const QByteArray& content);
 
-    // "На месте файла "name" стоит канал (FIFO)...": the text for a name held by what the mode
-    // says, for a mode that is neither a file nor a link.
-    static QString refusalText(const QString& name, unsigned mode);
-
 private:
     bool fail(int code);
     bool refuse(unsigned mode);

@@ -11,9 +11,9 @@
 #include <QFile>
 
 #include "base/LocalPath.h"
+#include "base/NotAFile.h"
 #include "core/BeneathFolder.h"
 #include "core/FileFailure.h"
-#include "core/ReplacingFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -124,7 +124,7 @@ QString UnloadFolderLock::refusalText(const QString& folder)
 QString UnloadFolderLock::failureText(const QString& folder) const
 {
     const QString file = (folder.endsWith(u'/') ? folder : QString(folder + u'/')) + QString::fromUtf16(kFileName);
-    const QString reason = m_standing != 0 ? core::ReplacingFile::refusalText(QString::fromUtf16(kFileName), m_standing)
+    const QString reason = m_standing != 0 ? core::notAFileText(QString::fromUtf16(kFileName), m_standing)
                                            : core::FileFailure::messageOfErrno(m_failure);
     return u"Не удалось создать файл блокировки \""_s + file + u"\": "_s + reason + u"\r\n"_s
            + u"Без него в папку может начать выгрузку другой запуск программы; выгрузка не начата."_s;

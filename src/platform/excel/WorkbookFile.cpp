@@ -16,6 +16,7 @@
 #include "Workbook.h"
 #include "XlsxRenderer.h"
 #include "XlsxWriteFailure.h"
+#include "base/NotAFile.h"
 #include "base/SystemErrorText.h"
 
 using namespace Qt::StringLiterals;
@@ -32,10 +33,8 @@ bool writtenInPlace(const QString& fileName)
     struct stat status = {};
     if (::lstat(QFile::encodeName(fileName).constData(), &status) != 0)
         return false;
-    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
-        const QString what = S_ISFIFO(status.st_mode) ? u"канал (FIFO)"_s : u"сокет"_s;
-        XlsxWriteFailure::raise(fileName, 0, u"на месте файла стоит "_s + what + u", файл не записан"_s);
-    }
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        XlsxWriteFailure::raise(fileName, 0, core::notAFileText(QFileInfo(fileName).fileName(), status.st_mode));
     return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
 }
 
