@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/PersonRecord.h"
 #include "engine/CsvProtocol.h"
-#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 using engine::CsvProtocol;
@@ -254,17 +252,9 @@ TEST_F(CsvProtocolTest, AFullDiskBehindARealFileIsFoundWhenTheFileIsFlushed)
 {
     // A real file on a disk that is full: what the writer buffers is refused when it is written out.
     fillSampleRun();
-    const QString disk = dir.filePath(u"disk"_s);
-    const auto answer = testsupport::onSmallDisk(disk, 64 * 1024, [&]() -> int {
-        if (!testsupport::fillDisk(disk))
-            return 10;
-        ui.expectBox(core::msgbox::vbOK);
+    const auto answer = writtenOnAFullDisk([&](const QString& fileName) {
         CsvProtocol writer(source, progress, ui);
-        if (writer.write(disk + u"/protocol"_s))
-            return 11;
-        if (ui.boxes.size() != 1 || !ui.boxes[0].prompt.endsWith(u", т.к. на диске закончилось место."_s))
-            return 12;
-        return QDir(disk).entryList({u"protocol*"_s}, QDir::Files | QDir::Hidden).isEmpty() ? 0 : 13;
+        return writer.write(fileName);
     });
     if (!answer)
         GTEST_SKIP() << "this machine lets no test mount a small disk";

@@ -11,7 +11,6 @@
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/PersonRecord.h"
 #include "engine/HtmlProtocol.h"
-#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 using engine::HtmlProtocol;
@@ -305,17 +304,9 @@ TEST_F(HtmlProtocolTest, AFullDiskIsToldAsSuchAndEndsWithoutTheEndEvent)
 TEST_F(HtmlProtocolTest, AFullDiskBehindARealFileIsFoundWhenTheFileIsFlushed)
 {
     // A real file on a disk that is full: what the writer buffers is refused when it is written out.
-    const QString disk = dir.filePath(u"disk"_s);
-    const auto answer = testsupport::onSmallDisk(disk, 64 * 1024, [&]() -> int {
-        if (!testsupport::fillDisk(disk))
-            return 10;
-        ui.expectBox(core::msgbox::vbOK);
+    const auto answer = writtenOnAFullDisk([&](const QString& fileName) {
         HtmlProtocol writer(source, summary, progress, ui);
-        if (writer.write(disk + u"/protocol"_s))
-            return 11;
-        if (ui.boxes.size() != 1 || !ui.boxes[0].prompt.endsWith(u", т.к. на диске закончилось место."_s))
-            return 12;
-        return QDir(disk).entryList({u"protocol*"_s}, QDir::Files | QDir::Hidden).isEmpty() ? 0 : 13;
+        return writer.write(fileName);
     });
     if (!answer)
         GTEST_SKIP() << "this machine lets no test mount a small disk";

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/MsgBox.h"
 #include "diadoc/AsyncDocRecord.h"
 #include "diadoc/PersonRecord.h"
 #include "platform/diadoc/SandboxOrganization.h"
 #include "platform/diadoc/SandboxService.h"
+#include "support/SmallDisk.h"
 
 using namespace Qt::StringLiterals;
 namespace sandbox = platform::diadoc;
@@ -235,6 +237,22 @@ void ProtocolFixture::expectGolden(const QByteArray& actual, const QString& gold
                   << "  actual:   ..." << actual.mid(from, 100).toStdString() << "\n"
                   << "  see: diff <(iconv -f cp1251 " << goldenPath.toStdString() << ") <(iconv -f cp1251 "
                   << actualPath.toStdString() << ")";
+}
+
+std::optional<int> ProtocolFixture::writtenOnAFullDisk(const std::function<bool(const QString& fileName)>& write)
+{
+    // What the writer buffers is refused when it is written out.
+    const QString disk = dir.filePath(u"disk"_s);
+    return testsupport::onSmallDisk(disk, 64 * 1024, [&]() -> int {
+        if (!testsupport::fillDisk(disk))
+            return 10;
+        ui.expectBox(core::msgbox::vbOK);
+        if (write(disk + u"/protocol"_s))
+            return 11;
+        if (ui.boxes.size() != 1 || !ui.boxes[0].prompt.endsWith(u", т.к. на диске закончилось место."_s))
+            return 12;
+        return QDir(disk).entryList({u"protocol*"_s}, QDir::Files | QDir::Hidden).isEmpty() ? 0 : 13;
+    });
 }
 
 } // namespace protocoltest

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -73,6 +74,10 @@ protected:
     static QByteArray contentOf(const QString& path);
     // Compares with a golden file byte for byte; FETCHLING_UPDATE_GOLDEN=1 rewrites it instead.
     static void expectGolden(const QByteArray& actual, const QString& goldenName);
+    // Writes a protocol named "protocol" on a real disk that is full (in a child process): 0 when
+    // the write failed, told the full disk in its one box and left no file behind; nothing when
+    // this machine lets no test mount a small disk.
+    std::optional<int> writtenOnAFullDisk(const std::function<bool(const QString& fileName)>& write);
 
     testsupport::ScriptedUiServices ui;
     QTemporaryDir dir;
