@@ -554,6 +554,19 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookThatMeetsAFullDiskSaysSoInItsBoxAndInThe
     EXPECT_EQ(*answer, 0);
 }
 
+// As the workbook's protocol begins, the disk below the folder is filled but for the room given;
+// filled tells whether it was.
+void leaveRoomWhenTheWorkbookBegins(ProtocolObserver& watching, const QString& folder, qint64 room, bool& filled)
+{
+    watching.onBegin = [folder, room, &filled](run::ProtocolKind kind) {
+        if (kind != run::ProtocolKind::Excel)
+            return;
+        QFile reserve(folder + u"reserve"_s);
+        filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(room, 'r')) == room && reserve.flush()
+                 && testsupport::fillDisk(folder) && reserve.remove();
+    };
+}
+
 // The workbook's save meets a nearly full disk: the room its failed save took is given back, so the
 // CSV protocol that follows, which fits, is written (the library kept its files open, and the CSV
 // protocol was told to have met a full disk).
@@ -567,14 +580,8 @@ TEST_F(RunEndAndProtocolsTest, AfterAWorkbookThatMeetsAFullDiskTheProtocolsThatF
         ProtocolObserver watching;
         run::Run runner(services, watching);
         bool filled = false;
-        watching.onBegin = [&](run::ProtocolKind kind) {
-            if (kind != run::ProtocolKind::Excel)
-                return;
-            // Room for the CSV protocol, not for the workbook's save.
-            QFile reserve(out() + u"reserve"_s);
-            filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(64 * 1024, 'r')) == 64 * 1024
-                     && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
-        };
+        // Room for the CSV protocol, not for the workbook's save.
+        leaveRoomWhenTheWorkbookBegins(watching, out(), 64 * 1024, filled);
         const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
         const auto outcome =
             testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
@@ -611,13 +618,7 @@ TEST_F(RunEndAndProtocolsTest, AWorkbookOnANearlyFullDiskIsToldAsAFullDiskAtEver
             ProtocolObserver watching;
             run::Run runner(services, watching);
             bool filled = false;
-            watching.onBegin = [&](run::ProtocolKind kind) {
-                if (kind != run::ProtocolKind::Excel)
-                    return;
-                QFile reserve(out() + u"reserve"_s);
-                filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(room, 'r')) == room
-                         && reserve.flush() && testsupport::fillDisk(out()) && reserve.remove();
-            };
+            leaveRoomWhenTheWorkbookBegins(watching, out(), room, filled);
             const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
             const auto outcome = testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()),
                                                                    signedIn.organisations);
