@@ -27,11 +27,11 @@ StartSequence::StartSequence(const Services& services, RunObserver& observer, Di
 {
 }
 
-int StartSequence::exitCode(const RunOutcome& outcome)
+int StartSequence::exitCode(const RunOutcome& outcome, EndDate endDate)
 {
     if (outcome.stopped)
         return kExitStopped;
-    if (!outcome.failedProtocols.isEmpty())
+    if (!outcome.failedProtocols.isEmpty() || endDate == EndDate::Refused)
         return kExitProtocolsFailed;
     return outcome.complete() ? kExitDone : kExitIncomplete;
 }
@@ -89,8 +89,9 @@ StartSequence::Result StartSequence::start(const RunRequest& choices, const Orga
             if (!folderLock.isRefused() && !folderLock.isFailed()) {
                 const RunOutcome outcome = m_run.execute(request, organisations, folderLock);
                 result.ran = true;
-                result.exitCode = exitCode(outcome);
-                result.nextFrom = dateStepAfterRun(request.to, DateRules::keepsEndDate(outcome), result.exitCode);
+                EndDate endDate = EndDate::NotKept;
+                result.nextFrom = dateStepAfterRun(request.to, DateRules::keepsEndDate(outcome), endDate);
+                result.exitCode = exitCode(outcome, endDate);
                 return result;
             }
             result.refusal = folderLock.isRefused() ? UnloadFolderLock::refusalText(request.unloadFolder)
@@ -169,10 +170,14 @@ QDate StartSequence::dateStep(const QDate& endDate, bool keep)
     return next;
 }
 
-QDate StartSequence::dateStepAfterRun(const QDate& endDate, bool keep, int& exitCode)
+QDate StartSequence::dateStepAfterRun(const QDate& endDate, bool keep, EndDate& result)
 {
+    result = EndDate::NotKept;
     try {
-        return dateStep(endDate, keep);
+        const QDate next = dateStep(endDate, keep);
+        if (keep)
+            result = EndDate::Stored;
+        return next;
     } catch (...) {
         const core::Error failure = core::currentError();
         const QString cause =
@@ -180,8 +185,8 @@ QDate StartSequence::dateStepAfterRun(const QDate& endDate, bool keep, int& exit
         const QString text = (keep ? u"Дата окончания выгрузки для следующего запуска не сохранена."_s
                                    : u"Не удалось прочитать настройки дат для следующего запуска."_s)
                              + kCrLf + u"Произошла ошибка: "_s + cause;
-        if (keep && exitCode != kExitStopped)
-            exitCode = kExitProtocolsFailed;
+        if (keep)
+            result = EndDate::Refused;
         m_services.log.WriteLogFile(text);
         core::mOther::iMsgBox(m_services.ui, text, core::msgbox::vbOKOnly | core::msgbox::vbExclamation);
         return {};

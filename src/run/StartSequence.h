@@ -38,6 +38,15 @@ public:
     // written.
     static constexpr int kExitProtocolsFailed = 4;
 
+    // What the date step after a run did with the end date: decided by DateRules::keepsEndDate,
+    // then tried.
+    enum class EndDate
+    {
+        NotKept, // the run keeps no end date (nothing was written)
+        Stored,  // kept for the next run
+        Refused, // to be kept, but the settings store refused the write
+    };
+
     struct Result
     {
         int exitCode = kExitRefused;
@@ -69,7 +78,9 @@ public:
     // by the date rules of a start on that day, and the nodes of the sign-in.
     static RunRequest storedChoices(const core::mFetchlingOptions& options, const QDate& today,
                                     std::vector<OrgNode> nodes);
-    static int exitCode(const RunOutcome& outcome);
+    // The program's exit code for a run that went, from its outcome and from what became of its
+    // end date: the one place that decides it.
+    static int exitCode(const RunOutcome& outcome, EndDate endDate = EndDate::NotKept);
 
     Run& run() { return m_run; }
     const Run& run() const { return m_run; }
@@ -82,9 +93,9 @@ private:
     Result stoppedBeforeRun();
     QDate dateStep(const QDate& endDate, bool keep);
     // The date step after a run: an end date that cannot be kept (the settings store refuses the
-    // write) is told, and a run that was to keep it ends with kExitProtocolsFailed; the run's
-    // outcome stands.
-    QDate dateStepAfterRun(const QDate& endDate, bool keep, int& exitCode);
+    // write), or dates that cannot be read, are told; what became of the end date is answered in
+    // endDate, the start the next run is offered returned.
+    QDate dateStepAfterRun(const QDate& endDate, bool keep, EndDate& result);
 
     const Services& m_services;
     RunObserver& m_observer;

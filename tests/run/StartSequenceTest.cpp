@@ -193,6 +193,31 @@ TEST_F(StartSequenceTest, AFailedAllocationWhileAProtocolIsWrittenNamesThatProto
     }
 }
 
+// An end date that the settings store refuses to take is told, and the run that was to keep it
+// ends with the code of what it could not write; the next run starts where the last stored one
+// ended.
+TEST_F(StartSequenceTest, AnEndDateTheStoreRefusesIsToldAndEndsWithTheCodeOfAFailedWrite)
+{
+    options.Set_DateBeginMove(0);
+    options.Set_LastDateEnd(u"01.06.2024"_s);
+    const run::SignIn::Outcome signedIn = signIn();
+    const testsupport::ReadOnlyFolder readOnly(registry.folder.path());
+    const auto answer = testsupport::asPlainUser([&]() -> int {
+        run::StartSequence start(services, observer);
+        const auto result = startStored(start, signedIn);
+        if (!result.ran || !start.run().lastOutcome().complete())
+            return 1;
+        if (result.exitCode != run::StartSequence::kExitProtocolsFailed)
+            return 2;
+        for (const auto& box : ui.boxes)
+            if (box.prompt.startsWith(u"Дата окончания выгрузки для следующего запуска не сохранена.\r\n"_s))
+                return 0;
+        return 3;
+    });
+    EXPECT_EQ(answer, 0) << "1 the run did not go to its end, 2 another exit code, 3 the failure was not told";
+    EXPECT_EQ(options.GetDefault_LastDateEnd(), u"01.06.2024"_s);
+}
+
 // A stored end that names no real day is today's (the setting's default), never a day of the
 // program's own making, and the run log says which value was replaced.
 TEST_F(StartSequenceTest, AStoredDateThatIsNoDateIsReplacedAndTheRunLogSaysSo)
