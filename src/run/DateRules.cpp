@@ -93,7 +93,7 @@ QStringList DateRules::standIns(const QList<StandIn>& replaced, const QDate& fro
 
 bool DateRules::keepsEndDate(const RunOutcome& outcome)
 {
-    return !outcome.stopped && !outcome.protocolsStopped && outcome.listsFailed == 0;
+    return outcome.complete() && !outcome.protocolsStopped;
 }
 
 QDate DateRules::afterRun(core::mFetchlingOptions& options, const QDate& endDate, bool keep, QList<StandIn>* replaced)

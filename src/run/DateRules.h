@@ -56,11 +56,13 @@ public:
     // start or end, with the stored text and that day.
     static QStringList standIns(const QList<StandIn>& replaced, const QDate& from, const QDate& to);
 
-    // Whether the run's end date is kept for the next run: only when the run went to its end and
-    // every list of its period came. After a stop (by the person, of the run or of its protocols,
-    // or by a failure) or a list given up, the next run starts where this one started, so that no
-    // part of the period is skipped. Documents given up one by one do not hold it back: the
-    // protocols name each of them.
+    // Whether the run's end date is kept for the next run: only when the run went to its end, every
+    // list of its period came and every document it was to unload was unloaded. After a stop (by
+    // the person, of the run or of its protocols, or by a failure), a list given up or a document
+    // given up (its download, its folder or its metadata file failed for good), the next run
+    // starts where this one started, so that no part of the period is skipped and a schedule asks
+    // for that document again. Documents that the options or the run's filters leave out, and
+    // repeats, are no failures and do not hold it back.
     static bool keepsEndDate(const RunOutcome& outcome);
 
     // The date step after a run: when keep is true, the end date is stored as LastDateEnd; then,

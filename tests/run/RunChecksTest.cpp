@@ -183,7 +183,7 @@ TEST_F(DateRulesTest, AStoredTextNotInTheProgramsOwnFormIsNoDate)
     EXPECT_EQ(run::DateRules::atStart(options, today).from, QDate(2024, 2, 1));
 }
 
-TEST_F(DateRulesTest, TheEndDateIsKeptOnlyAfterARunThatWentToItsEndWithEveryList)
+TEST_F(DateRulesTest, TheEndDateIsKeptOnlyAfterARunThatWentToItsEndWithEveryListAndDocument)
 {
     struct Case
     {
@@ -196,7 +196,9 @@ TEST_F(DateRulesTest, TheEndDateIsKeptOnlyAfterARunThatWentToItsEndWithEveryList
         bool keeps;
     } cases[] = {
         {"complete", false, false, {}, 0, 0, true},
-        {"documents given up", false, false, {}, 0, 2, true},
+        {"documents given up", false, false, {}, 0, 2, false},
+        {"one document given up", false, false, {}, 0, 1, false},
+        {"a list and a document given up", false, false, {}, 1, 1, false},
         {"a list given up", false, false, {}, 1, 0, false},
         {"stopped by the person", true, false, {}, 0, 0, false},
         {"its protocols stopped by the person", false, true, {}, 0, 0, false},

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -209,6 +210,49 @@ TEST_F(UnattendedRunTest, TheDateRulesGiveThePeriodAndTheEndDateIsKeptOnlyAfterA
     EXPECT_EQ(options.GetDefault_LastDateEnd(), u"14.01.2025"_s);
     EXPECT_EQ(run::DateRules::atStart(options, QDate(2025, 1, 16)).from, QDate(2025, 1, 14))
         << "the next run starts where this one ended";
+}
+
+// A document whose download fails at every attempt holds the end date back: the next run asks for
+// the same period again and unloads it, and only then is the end date kept.
+TEST_F(UnattendedRunTest, ADocumentThatCouldNotBeUnloadedKeepsNoEndDate)
+{
+    options.Set_TimeOut(1);
+    options.Set_DateBeginMove(1);
+    options.Set_DateEndYesterday(1);
+    options.Set_LastDateEnd(u"01.07.2024"_s);
+    QString target;
+    {
+        // A clean pass names a document that the period unloads; its end date is put back.
+        auto clean = makeRun();
+        clean->run();
+        ASSERT_FALSE(clean->fetchling().AsyncDocs().UnloadedList().isEmpty());
+        target = clean->fetchling().AsyncDocs().UnloadedList().Item(1)->DocumentId;
+        QDir(out()).removeRecursively();
+        options.Set_LastDateEnd(u"01.07.2024"_s);
+    }
+    FaultRule failing;
+    failing.operation = u"SaveContentResult"_s;
+    failing.document = target;
+    failing.effect = FaultEffect::Error;
+    service()->addFault(failing);
+
+    const auto failed = makeRun()->run();
+    EXPECT_FALSE(failed.stopped);
+    EXPECT_EQ(failed.downloadsFailed, 1);
+    EXPECT_EQ(failed.listsFailed, 0);
+    EXPECT_TRUE(failed.endText.contains(u"Не выгружено документов из-за ошибок выгрузки: 1."_s))
+        << failed.endText.toStdString();
+    EXPECT_EQ(options.GetDefault_LastDateEnd(), u"01.07.2024"_s) << "the end date is not moved past the document";
+
+    service()->clearFaults();
+    auto again = makeRun();
+    const auto whole = again->run();
+    EXPECT_EQ(whole.from, u"01.07.2024"_s) << "the next run asks for the same period";
+    EXPECT_TRUE(whole.complete());
+    const auto& unloaded = again->fetchling().AsyncDocs().UnloadedList();
+    EXPECT_TRUE(
+        std::any_of(unloaded.begin(), unloaded.end(), [&](const auto& rec) { return rec->DocumentId == target; }));
+    EXPECT_EQ(options.GetDefault_LastDateEnd(), u"14.01.2025"_s);
 }
 
 // A folder that this process cannot write to is refused before the run: no run of nothing.
