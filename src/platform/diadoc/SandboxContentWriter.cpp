@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include "SandboxService.h"
+#include "SandboxZipFailure.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
 #include "base/SystemFailure.h"
@@ -40,12 +41,6 @@ constexpr int kFailure = -2147467259;
     default:
         SandboxService::raise(QString::fromUtf16(text), number);
     }
-}
-
-// libzip tells a failed allocation as its own error code.
-[[noreturn]] void raiseZipFailure(int zipError)
-{
-    raiseFileFailure(zipError == ZIP_ER_MEMORY ? ENOMEM : 0, sandboxtext::kCannotOpenFile, kFailure);
 }
 
 // A file that takes its name only when it is complete: a save that fails or is killed leaves no
@@ -176,27 +171,27 @@ QByteArray buildZip(const QList<std::pair<QString, QByteArray>>& entries, time_t
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!target) {
-        const int code = zip_error_code_zip(&error);
+        const SandboxZipFailure failure = SandboxZipFailure::of(&error);
         zip_error_fini(&error);
-        raiseZipFailure(code);
+        failure.raise();
     }
     // The archive frees its source on close; one more reference keeps the written bytes readable.
     zip_source_keep(target);
-    const auto fail = [&target, &error](int code) {
+    const auto fail = [&target, &error](const SandboxZipFailure& failure) {
         zip_source_free(target);
         zip_error_fini(&error);
-        raiseZipFailure(code);
+        failure.raise();
     };
     zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_source_free(target); // the reference that the archive would have taken
-        fail(zip_error_code_zip(&error));
+        fail(SandboxZipFailure::of(&error));
     }
     // The archive's own error, read before the archive is let go.
     const auto failArchive = [&archive, &fail]() {
-        const int code = zip_error_code_zip(zip_get_error(archive));
+        const SandboxZipFailure failure = SandboxZipFailure::of(zip_get_error(archive));
         zip_discard(archive);
-        fail(code);
+        fail(failure);
     };
     for (const auto& [name, bytes] : entries) {
         // The entries outlive zip_close, which is when libzip reads them, so they are not copied.
@@ -216,20 +211,20 @@ QByteArray buildZip(const QList<std::pair<QString, QByteArray>>& entries, time_t
         failArchive();
     QByteArray bytes;
     if (zip_source_open(target) < 0)
-        fail(zip_error_code_zip(zip_source_error(target)));
+        fail(SandboxZipFailure::of(zip_source_error(target)));
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_source_stat(target, &stat) < 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        const int code = zip_error_code_zip(zip_source_error(target));
+        const SandboxZipFailure failure = SandboxZipFailure::of(zip_source_error(target));
         zip_source_close(target);
-        fail(code);
+        fail(failure);
     }
     bytes.resize(static_cast<qsizetype>(stat.size));
     const zip_int64_t read = zip_source_read(target, bytes.data(), stat.size);
-    const int code = zip_error_code_zip(zip_source_error(target));
+    const SandboxZipFailure failure = SandboxZipFailure::of(zip_source_error(target));
     zip_source_close(target);
     if (read != static_cast<zip_int64_t>(stat.size))
-        fail(code);
+        fail(failure);
     zip_source_free(target);
     zip_error_fini(&error);
     return bytes;
