@@ -73,8 +73,12 @@ bool CsvProtocol::write(QIODevice& device, const QString& aFileName)
             out.write(line(*doc));
             ++numberStep;
             m_progress.StepChange(stepCount, numberStep, rCancel);
-            if (rCancel)
+            if (rCancel) {
+                // The file has no header a reader could look to: a cut file says so in its last line.
+                if (numberStep < stepCount)
+                    out.write(cutLine(numberStep, stepCount));
                 break;
+            }
         }
     };
     const auto failure =
@@ -82,6 +86,12 @@ bool CsvProtocol::write(QIODevice& device, const QString& aFileName)
     if (failure)
         showFailure(m_ui, aFileName, *failure);
     return !failure;
+}
+
+QString CsvProtocol::cutLine(int written, int total)
+{
+    return u"Запись протокола остановлена: протокол неполный, записано документов: "_s + QString::number(written)
+           + u" из "_s + QString::number(total) + u".\r\n"_s;
 }
 
 QString CsvProtocol::line(const diadoc::AsyncDocRecord& doc) const

@@ -13,7 +13,8 @@ class UiServices;
 namespace engine {
 
 // Writes the CSV protocol of a run: one windows-1251 line of ten ";"-separated fields for each
-// unloaded document, without a header line.
+// unloaded document, without a header line; a file cut short by a stop ends with a line that
+// says so.
 class CsvProtocol final
 {
 public:
@@ -40,6 +41,8 @@ public:
     // a tab or a carriage return) preceded by an apostrophe, inner quotes doubled, and the whole
     // enclosed in quotes when it holds a comma, a semicolon, a quote or a line break.
     static QString writtenField(const QString& field, Source source = Source::Program);
+    // The last line of a file whose writing was stopped after `written` of its `total` documents.
+    static QString cutLine(int written, int total);
 
 private:
     QString line(const diadoc::AsyncDocRecord& doc) const;

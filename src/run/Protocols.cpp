@@ -98,13 +98,28 @@ QString Protocols::Names::reachedFile(const QString& extension) const
     return m_reached.isEmpty() ? QString() : m_reached + platform::zip::EntryName::numbered(m_stem + extension, m_copy);
 }
 
+bool Protocols::Stop::handOver(ProtocolKind kind, int stepCount, int numberStep)
+{
+    if (!m_requested)
+        return false;
+    // Handed at the last row, it finds the protocol whole.
+    if (numberStep < stepCount)
+        m_cut[static_cast<int>(kind)] = true;
+    return true;
+}
+
+bool Protocols::Stop::cut(ProtocolKind kind) const
+{
+    return m_cut[static_cast<int>(kind)];
+}
+
 Protocols::Protocols(const Services& services)
     : m_services(services)
 {
 }
 
-void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
-                      const std::function<bool()>& excelWanted, const RowsOf& rows, Written& written)
+void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder, const Stop& stop, const RowsOf& rows,
+                      Written& written)
 {
     const auto& options = m_services.options;
     written.folder = engine.Path().isEmpty() ? fallbackFolder : engine.Path();
@@ -122,11 +137,15 @@ void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
             else
                 written.failed.append(file);
         });
+        if (stop.cut(ProtocolKind::Html) && written.files.contains(file))
+            written.cut.append(file);
     }
-    if (excelWanted() && options.Get_ExcelProtocol() != 0) {
+    if (!stop.requested() && options.Get_ExcelProtocol() != 0) {
         // A workbook lost for want of memory is not offered as one that is filled and waits.
         if (!attempt(names.file(u".xlsx"_s), written, [&] { writeExcel(engine, names, rows, folders, written); }))
             written.excelFilled = false;
+        if (stop.cut(ProtocolKind::Excel) && written.excelSaved)
+            written.cut.append(written.excelFile);
     }
     if (options.Get_CsvProtocol() != 0) {
         const QString file = names.file(QString::fromUtf16(engine::ProtocolTexts::kCsvExtension));
@@ -136,6 +155,8 @@ void Protocols::write(engine::Fetchling& engine, const QString& fallbackFolder,
             else
                 written.failed.append(file);
         });
+        if (stop.cut(ProtocolKind::Csv) && written.files.contains(file))
+            written.cut.append(file);
     }
 }
 
@@ -267,6 +288,14 @@ QString Protocols::endMessage(const QString& endText, const Written& written)
         message += kCrLf + u"В папке выгрузки ("_s + written.folder
                    + (written.files.size() == 1 ? u") создан файл протокола:"_s : u") созданы файлы протоколов:"_s);
         for (const QString& file : written.files)
+            message += kCrLf + QFileInfo(file).fileName();
+    }
+    if (!written.cut.isEmpty()) {
+        message +=
+            kCrLf
+            + (written.cut.size() == 1 ? u"Запись протоколов остановлена: не полностью записан файл протокола:"_s
+                                       : u"Запись протоколов остановлена: не полностью записаны файлы протоколов:"_s);
+        for (const QString& file : written.cut)
             message += kCrLf + QFileInfo(file).fileName();
     }
     if (!written.failed.isEmpty()) {

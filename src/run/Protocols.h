@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "engine/ProtocolSource.h"
+#include "run/RunObserver.h"
 
 namespace engine {
 class Fetchling;
@@ -24,6 +25,23 @@ class Protocols final
 public:
     using RowsOf = std::function<engine::SummaryRows(const QString& kind)>;
 
+    // The stop of the protocols' writing, and which protocols it cut short: each protocol's
+    // writer is handed the stop at its next row, and a protocol handed it before its last row is
+    // incomplete. Asked once, it lasts until the run's end.
+    class Stop final
+    {
+    public:
+        void request() { m_requested = true; }
+        bool requested() const { return m_requested; }
+        // A row of a protocol is written: whether its writer is to stop there.
+        bool handOver(ProtocolKind kind, int stepCount, int numberStep);
+        bool cut(ProtocolKind kind) const;
+
+    private:
+        bool m_requested = false;
+        bool m_cut[3] = {};
+    };
+
     struct Written
     {
         QString folder;           // where the protocols went, with its closing "/"
@@ -37,20 +55,22 @@ public:
         QString excelKeptFile;
         // A protocol could not be written for want of memory (it is among the failed).
         bool outOfMemory = false;
+        // Full names of the protocols written (among files) that the stop cut short.
+        QStringList cut;
     };
 
     explicit Protocols(const Services& services);
 
     // Writes the chosen protocols of the engine's run into its folder (the fallback folder when
-    // the run handed no node over); the workbook is left out when excelWanted, asked once the HTML
-    // protocol is done, says no. A protocol whose writing runs out of memory is told and named as
-    // not written, and the next one is still tried. What was written is in `written` also when a
-    // failure leaves this.
-    void write(engine::Fetchling& engine, const QString& fallbackFolder, const std::function<bool()>& excelWanted,
-               const RowsOf& rows, Written& written);
+    // the run handed no node over); the workbook is left out when the stop was asked before it,
+    // once the HTML protocol is done. A protocol whose writing runs out of memory is told and named
+    // as not written, and the next one is still tried. What was written is in `written` also when
+    // a failure leaves this.
+    void write(engine::Fetchling& engine, const QString& fallbackFolder, const Stop& stop, const RowsOf& rows,
+               Written& written);
 
-    // "Выгрузка документов завершена." or "… прервана.", the protocol files written and those that
-    // could not be written.
+    // "Выгрузка документов завершена." or "… прервана.", the protocol files written, those that
+    // the stop of their writing left incomplete and those that could not be written.
     static QString endMessage(const QString& endText, const Written& written);
     // What the end message adds about a workbook that was filled but not saved in the run's
     // folder: where it was kept instead, or that it could not be kept.

@@ -63,7 +63,7 @@ bool isMemoryFailure()
 class Run::Relay final : public engine::FetchlingListener
 {
 public:
-    Relay(Run& run, const bool& protocolStop)
+    Relay(Run& run, Protocols::Stop& protocolStop)
         : m_run(run)
         , m_protocolStop(protocolStop)
     {
@@ -107,12 +107,12 @@ private:
     void step(ProtocolKind kind, int stepCount, int numberStep, bool& rCancel)
     {
         m_run.m_observer.protocolStep(kind, stepCount, numberStep);
-        if (m_protocolStop)
+        if (m_protocolStop.handOver(kind, stepCount, numberStep))
             rCancel = true;
     }
 
     Run& m_run;
-    const bool& m_protocolStop;
+    Protocols::Stop& m_protocolStop;
 };
 
 // One run's engine with its listeners and what it was asked. The engine is declared last so that
@@ -123,7 +123,7 @@ struct Run::Session
     // The unload folder as the start judged it, held open to the run's end.
     std::shared_ptr<const core::BeneathFolder> folder;
     std::shared_ptr<engine::PersonsCollection> persons;
-    bool protocolStop = false;
+    Protocols::Stop protocolStop;
     std::unique_ptr<Relay> relay;
     std::unique_ptr<FailureWatch> watch;
     std::unique_ptr<engine::Fetchling> engine;
@@ -199,7 +199,7 @@ bool Run::stopRequested() const
 void Run::requestProtocolStop()
 {
     if (m_busy && m_session)
-        m_session->protocolStop = true;
+        m_session->protocolStop.request();
 }
 
 void Run::requestEnd()
@@ -210,7 +210,7 @@ void Run::requestEnd()
 
 bool Run::protocolStopRequested() const
 {
-    return m_session && m_session->protocolStop;
+    return m_session && m_session->protocolStop.requested();
 }
 
 void Run::release()
@@ -424,7 +424,7 @@ void Run::finish(Session& session)
     Protocols::Written written;
     try {
         protocols.write(
-            *session.engine, session.request.unloadFolder, [&session] { return !session.protocolStop; },
+            *session.engine, session.request.unloadFolder, session.protocolStop,
             [this](const QString& kind) { return summaryRows(kind); }, written);
     } catch (...) {
         if (!isMemoryFailure())
@@ -434,8 +434,9 @@ void Run::finish(Session& session)
     }
     m_observer.protocolsWritten();
     RunOutcome& outcome = m_outcome;
-    outcome.protocolsStopped = session.protocolStop;
+    outcome.protocolsStopped = session.protocolStop.requested();
     outcome.protocols = written.files;
+    outcome.cutProtocols = written.cut;
     outcome.failedProtocols = written.failed;
     if (written.outOfMemory)
         refuseNewRuns();

@@ -65,6 +65,9 @@ struct RunOutcome
     QString endMessage;          // the end text with the protocol files
     QStringList protocols;       // full names of the protocol files written, HTML, Excel, CSV
     QStringList failedProtocols; // full names of the chosen protocols that could not be written
+    // Full names of the protocols written (among protocols) that the stop of their writing left
+    // incomplete; each says so itself.
+    QStringList cutProtocols;
 };
 
 // One unloading run through the engine, for the window and the unattended start alike: it owns

@@ -44,6 +44,8 @@ QStringList PrintingObserver::summaryLines(const RunOutcome& outcome)
                      .arg(outcome.downloadsFailed));
     for (const QString& protocol : outcome.protocols)
         lines.append(u"Протокол: "_s + protocol);
+    for (const QString& protocol : outcome.cutProtocols)
+        lines.append(u"Протокол записан не полностью (запись остановлена): "_s + protocol);
     for (const QString& protocol : outcome.failedProtocols)
         lines.append(u"Протокол не записан: "_s + protocol);
     return lines;

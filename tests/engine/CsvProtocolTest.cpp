@@ -55,17 +55,20 @@ TEST_F(CsvProtocolTest, AnEmptyListGivesAnEmptyFileAndNoStep)
     EXPECT_EQ(progress.events, (QStringList{u"begin"_s, u"end"_s}));
 }
 
-TEST_F(CsvProtocolTest, ACancelAfterLineJLeavesExactlyJCompleteLines)
+// A file cut short says so in its last line; one handed the cancel at its last line is whole.
+TEST_F(CsvProtocolTest, ACancelAfterLineJLeavesExactlyJCompleteLinesAndSaysTheFileIsIncomplete)
 {
     fillSampleRun();
     ASSERT_TRUE(writeProtocol());
     const QList<QByteArray> full = contentOf(fileName()).split('\n');
-    for (int j = 1; j <= 3; ++j) {
+    const int total = static_cast<int>(full.size()) - 1;
+    for (int j = 1; j <= total; ++j) {
         SCOPED_TRACE(j);
         progress.events.clear();
         progress.cancelAtStep = j;
         ASSERT_TRUE(writeProtocol());
-        EXPECT_EQ(contentOf(fileName()), full.mid(0, j).join('\n') + '\n');
+        const QByteArray cut = j < total ? core::TextCodec::toCp1251(CsvProtocol::cutLine(j, total)) : QByteArray();
+        EXPECT_EQ(contentOf(fileName()), full.mid(0, j).join('\n') + '\n' + cut);
         EXPECT_EQ(progress.events.size(), j + 2);
         EXPECT_EQ(progress.events.last(), u"end"_s);
     }

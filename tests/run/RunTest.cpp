@@ -10,6 +10,7 @@
 
 #include "RunFixture.h"
 #include "diadoc/AsyncTskRecord.h"
+#include "engine/CsvProtocol.h"
 #include "run/FailureWatch.h"
 #include "run/NodeKey.h"
 #include "run/PumpingClock.h"
@@ -357,6 +358,84 @@ TEST_F(RunEndAndProtocolsTest, TheProtocolStopLeavesTheWorkbookOutAndIsHandedToE
         EXPECT_FALSE(file.endsWith(u".xlsx"_s)) << file.toStdString();
     EXPECT_EQ(watching.events, (QStringList{u"begin"_s, u"begin"_s, u"written"_s, u"ended"_s}))
         << "HTML and CSV begin; the workbook is never made";
+}
+
+// A stop of the protocols' writing is told with the run's end: the end text keeps its first words
+// and names each protocol that the stop cut short, and each of those says so itself (the page in
+// its closing table, the CSV file in its last line). A protocol written before the stop is whole
+// and not named.
+TEST_F(RunEndAndProtocolsTest, AStopOfTheProtocolsNamesEachProtocolItCutShort)
+{
+    struct Case
+    {
+        const char* name;
+        run::ProtocolKind stopAt;
+        QStringList cut; // extensions
+        QStringList whole;
+    } cases[] = {
+        {"at the page", run::ProtocolKind::Html, {u".htm"_s, u".csv"_s}, {}},
+        {"at the workbook", run::ProtocolKind::Excel, {u".xlsx"_s, u".csv"_s}, {u".htm"_s}},
+        {"at the CSV file", run::ProtocolKind::Csv, {u".csv"_s}, {u".htm"_s, u".xlsx"_s}},
+    };
+    const auto signedIn = run::SignIn(options, diadoc, ui).signIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QDir().mkpath(out());
+        ui.boxes.clear();
+        ProtocolObserver watching;
+        run::Run runner(services, watching);
+        watching.onBegin = [&](run::ProtocolKind kind) {
+            if (kind == c.stopAt)
+                runner.requestProtocolStop();
+        };
+        const auto outcome =
+            testsupport::executeHoldingFolder(runner, testsupport::wholeYear(signedIn, out()), signedIn.organisations);
+        ASSERT_FALSE(outcome.stopped);
+        ASSERT_GT(outcome.unloaded, 1);
+        QStringList cutExtensions;
+        for (const QString& file : outcome.cutProtocols) {
+            EXPECT_TRUE(outcome.protocols.contains(file)) << "a cut protocol is still written";
+            cutExtensions.append(u'.' + QFileInfo(file).suffix());
+        }
+        EXPECT_EQ(cutExtensions, c.cut);
+        const QString& message = outcome.endMessage;
+        EXPECT_TRUE(message.startsWith(u"Выгрузка документов завершена."_s)) << message.toStdString();
+        const QString head = u"Запись протоколов остановлена: не полностью записан"_s
+                             + (c.cut.size() == 1 ? u" файл протокола:"_s : u"ы файлы протоколов:"_s);
+        QString told = head;
+        for (const QString& file : outcome.cutProtocols)
+            told += u"\r\n"_s + QFileInfo(file).fileName();
+        EXPECT_TRUE(message.contains(told)) << message.toStdString();
+        // Unattended, a saved workbook ends the run without a box.
+        if (c.stopAt == run::ProtocolKind::Html) {
+            ASSERT_FALSE(ui.boxes.empty());
+            EXPECT_TRUE(ui.boxes.back().prompt.startsWith(message)) << "the end box tells it";
+        }
+
+        for (const QString& file : outcome.protocols) {
+            const QString extension = u'.' + QFileInfo(file).suffix();
+            if (extension == u".xlsx"_s)
+                continue;
+            QFile protocol(file);
+            ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+            const QString text = core::TextCodec::fromCp1251(protocol.readAll());
+            const bool cut = c.cut.contains(extension);
+            SCOPED_TRACE(extension.toStdString());
+            if (extension == u".htm"_s) {
+                EXPECT_EQ(text.contains(u"Формирование протоокола выгрузки прервано пользователем."_s), cut);
+            } else {
+                const QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
+                const bool marked = lines.last().startsWith(u"Запись протокола остановлена: протокол неполный"_s);
+                EXPECT_EQ(marked, cut) << lines.last().toStdString();
+                if (cut)
+                    EXPECT_EQ(lines.last() + u"\r\n"_s,
+                              engine::CsvProtocol::cutLine(lines.size() - 1, outcome.unloaded));
+                else
+                    EXPECT_EQ(lines.size(), outcome.unloaded);
+            }
+        }
+    }
 }
 
 // The folders that take a workbook the unload folder did not: the temporary folder, then the home.
