@@ -50,6 +50,10 @@ public:
     int exitCode() const;
     // The program ends stopped, and no run began.
     bool stoppedBeforeRun() const;
+    // Inside a catch block of a window handler (a timer) that may tick inside a run: a failed
+    // allocation there stops the start under way as a memory failure; true when it was one and
+    // a start was under way (already told), false when the handler is to report it.
+    bool takeMemoryFailure() { return m_start.run().takeMemoryFailure(); }
     const run::Run& currentRun() const { return m_start.run(); }
 
     void unloadFolderChecked(const QString& folder) override;

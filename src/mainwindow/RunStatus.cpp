@@ -1,5 +1,6 @@
 #include "RunStatus.h"
 
+#include "core/mSystem.h"
 #include "run/Run.h"
 #include "run/RunObserver.h"
 
@@ -47,6 +48,12 @@ QString RunStatus::timeSpan(const QTime& start, const QTime& last)
 QString RunStatus::folderRemovals(int count)
 {
     return u" Счётчик удалений неудачно созданных папок: "_s + countText(count) + u' ';
+}
+
+QString RunStatus::memoryText(const core::ProcessMemoryCounters& memory)
+{
+    return u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true) + u" ОЗУ (пик "_s
+           + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true) + u") "_s;
 }
 
 QString RunStatus::awaitingLastDownloads(int seconds)

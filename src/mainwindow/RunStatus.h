@@ -9,10 +9,15 @@ struct DocCounts;
 struct TaskCounts;
 } // namespace run
 
+namespace core {
+struct ProcessMemoryCounters;
+}
+
 namespace mainwindow {
 
 // The texts with which the main window shows a run under way: the captions of the queue tabs
-// with their counts, the run's time span in status panel 1 and the count of moved-aside folders.
+// with their counts, the run's time span in status panel 1, the memory in use in panel 2 and the
+// count of moved-aside folders.
 class RunStatus final
 {
 public:
@@ -33,6 +38,8 @@ public:
     static QString timeSpan(const QTime& start, const QTime& last);
     // Panel "ProgressBar": the engine's count of deleted, unsuccessfully created folders.
     static QString folderRemovals(int count);
+    // Panel 2, written by the status timer: the memory the process uses and its peak.
+    static QString memoryText(const core::ProcessMemoryCounters& memory);
     // Panel "ProgressBar" while a start waits, at most the seconds given, for the downloads the
     // last run still has in flight.
     static QString awaitingLastDownloads(int seconds);

@@ -16,6 +16,7 @@
 #include "Prerequisites.h"
 #include "QueueViews.h"
 #include "RunControl.h"
+#include "RunStatus.h"
 #include "RunWindowAdapter.h"
 #include "SSSplitter.h"
 #include "SignInLabel.h"
@@ -404,10 +405,15 @@ void frmDiadocUnloadDocs::theStartingTimer_Timer()
 void frmDiadocUnloadDocs::theTimerStatusBar_Timer()
 {
     if (m_memoryKept) {
-        const core::ProcessMemoryCounters memory = core::mSystem::Get_ProcessMemoryInfo();
-        m_c.statusPanels[1]->setText(u"Используется "_s + core::mSystem::MemCStr(double(memory.WorkingSetSize), true)
-                                     + u" ОЗУ (пик "_s + core::mSystem::MemCStr(double(memory.PeakWorkingSetSize), true)
-                                     + u") "_s);
+        try {
+            m_c.statusPanels[1]->setText(RunStatus::memoryText(core::mSystem::Get_ProcessMemoryInfo()));
+        } catch (...) {
+            // The timer ticks inside a run (the run lets the window's messages through): memory
+            // that runs out here is the run's, which stops as at any other allocation that fails
+            // inside it. Outside a run the failure is the timer's own.
+            if (!m_runControl || !m_runControl->takeMemoryFailure())
+                throw;
+        }
     }
     ui().processEvents();
 }

@@ -299,9 +299,9 @@ RunOutcome Run::go(const RunRequest& request, const Organisations& organisations
     try {
         runEngine(*m_session);
     } catch (...) {
-        if (!isMemoryFailure() || !m_session->watch)
+        // Before the watch there is no run to stop: the start fails.
+        if (!m_session->watch || !takeMemoryFailure())
             throw;
-        memoryStop(*m_session);
     }
     collect(*m_session);
     finish(*m_session);
@@ -353,6 +353,24 @@ void Run::runEngine(Session& session)
     if (!watch.stopRequested())
         engine.ОбработкаВыгруженныхДокументов();
     session.end = m_services.clock.currentDateTime();
+}
+
+bool Run::takeMemoryFailure()
+{
+    if (!isMemoryFailure() || !m_starting)
+        return false;
+    const bool running = m_busy && m_session;
+    if (running && m_session->watch && !m_session->end.isValid()) {
+        memoryStop(*m_session);
+    } else if (!running) {
+        // The checks of the start, or the wait for the last run's downloads: no run begins.
+        m_stop->request(QString::fromUtf16(core::failure::kBadAllocation));
+    } else if (!m_session->end.isValid()) {
+        // The run is being made ready: it stops before its first list, with the same reason.
+        m_stop->request(QString::fromUtf16(core::failure::kBadAllocation));
+    }
+    refuseNewRuns();
+    return true;
 }
 
 void Run::memoryStop(Session& session)

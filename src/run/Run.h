@@ -125,6 +125,14 @@ public:
     // every later row of a protocol hands the stop to its writer. Lasts until the next run.
     void requestProtocolStop();
     bool protocolStopRequested() const;
+    // Called inside a catch block by a handler of the one who started the run that runs while a
+    // start is under way (the window's status timer): a failed allocation there is one of the
+    // run's, and the start stops as at any other allocation that fails inside it (with the memory
+    // message and "bad allocation" as the reason, exit 2, no end date), and refuses new runs; once
+    // the run's queue work is over, its outcome stands and only new runs are refused. True when
+    // the error was a failed allocation and a start was under way (it is then told); false for
+    // any other error, or with no start under way, which the caller reports as its own.
+    bool takeMemoryFailure();
     // The stop reason of the last run; empty after the person's stop or a run to its end.
     QString stopReason() const;
     // True once a run was stopped by "bad allocation": a new one cannot start before a restart.

@@ -141,6 +141,52 @@ TEST_F(StartSequenceTest, AFailedAllocationInsideTheRunStopsItAsAMemoryFailure)
     }
 }
 
+// A handler of the window that ticks inside a run (the status timer) and runs out of memory hands
+// the failure to the run: the run stops as at any allocation that fails inside it (its message,
+// exit 2, no end date, no new run). Any other error, or one outside a start, stays the handler's.
+TEST_F(StartSequenceTest, AnAllocationThatFailsInAHandlerTickingInsideTheRunStopsTheRun)
+{
+    options.Set_DateBeginMove(0);
+    options.Set_LastDateEnd(u"01.06.2024"_s);
+    HookedObserver hooked;
+    run::StartSequence start(services, hooked);
+    const auto handlerFails = [&start](auto failure) {
+        try {
+            throw failure;
+        } catch (...) {
+            return start.run().takeMemoryFailure();
+        }
+    };
+    EXPECT_FALSE(handlerFails(std::bad_alloc())) << "no start under way";
+    bool taken = false;
+    bool otherTaken = true;
+    hooked.onDocs = [&](const run::DocCounts& counts) {
+        if (taken || counts.unloaded < 5)
+            return;
+        otherTaken = handlerFails(core::Error(5, u"Invalid procedure call or argument"_s));
+        taken = handlerFails(std::bad_alloc());
+    };
+    const auto result = startStored(start, signIn());
+
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(otherTaken) << "only a failed allocation is the run's";
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.exitCode, run::StartSequence::kExitStopped);
+    const run::RunOutcome& outcome = start.run().lastOutcome();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.stopReason, failure::kMemory);
+    EXPECT_EQ(options.GetDefault_LastDateEnd(), u"01.06.2024"_s);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.front().prompt, QStringList({failure::kContentHead,
+                                                    u"\"bad allocation\"."_s,
+                                                    failure::kStop,
+                                                    {},
+                                                    failure::kMemoryCause,
+                                                    failure::kMemoryAdvice})
+                                           .join(u"\r\n"_s));
+    EXPECT_TRUE(start.refusesNewRuns());
+}
+
 // An allocation that fails while one protocol is written comes after the run's end: the run is not
 // made a stopped one; that protocol is told and named as not written, the others are still
 // written, the exit code is the one of a protocol that could not be written, and no later start
