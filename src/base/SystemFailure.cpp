@@ -5,7 +5,6 @@
 
 #include "Error.h"
 #include "FailureTexts.h"
-#include "SystemErrorText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,18 +69,6 @@ QString SystemFailure::textOf(int errorNumber)
 Error SystemFailure::errorOf(int errorNumber, const QString& source)
 {
     return Error(numberOf(errorNumber), textOf(errorNumber), source);
-}
-
-int SystemFailure::errorNumberOfText(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    for (const Mapping& mapping : kMappings) {
-        // Qt words some failures itself, the rest with the system's text.
-        if (text == qt_error_string(mapping.code) || text == systemErrorText(mapping.code))
-            return mapping.code;
-    }
-    return 0;
 }
 
 } // namespace core

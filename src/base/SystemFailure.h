@@ -10,7 +10,8 @@ class Error;
 // disk is ENOSPC or EDQUOT, and nothing else (too many open files is no full disk); each kind has
 // the program's error number and text ("Disk full", "Too many files", ...), which the layers above
 // recognise and the texts for the user name. Memory that runs out (ENOMEM) is the program's
-// "bad allocation", as a failed allocation of its own is: the run stops for it.
+// "bad allocation", as a failed allocation of its own is: the run stops for it. The number is the
+// errno of the failing call, taken right after it: a Qt device keeps only a text of the cause.
 class SystemFailure final
 {
 public:
@@ -33,9 +34,6 @@ public:
     static QString textOf(int errorNumber);
     // The program's error of the failure, with the source given.
     static Error errorOf(int errorNumber, const QString& source = {});
-    // The error number behind a text that the system (or Qt, for a failed device) gave for it; 0
-    // when the text is none of the known ones. Qt keeps only the text of a device's failure.
-    static int errorNumberOfText(const QString& text);
 };
 
 } // namespace core

@@ -1,7 +1,5 @@
 #include "FileFailure.h"
 
-#include <QIODevice>
-
 #include "base/FailureTexts.h"
 #include "base/SystemFailure.h"
 
@@ -17,17 +15,6 @@ int FileFailure::numberOfErrno(int code)
 QString FileFailure::messageOfErrno(int code)
 {
     return SystemFailure::textOf(code);
-}
-
-QString FileFailure::messageOfDevice(const QIODevice& device)
-{
-    return SystemFailure::textOf(errnoOfDevice(device));
-}
-
-int FileFailure::errnoOfDevice(const QIODevice& device)
-{
-    // Qt words a failed system call with the system's own text for its errno.
-    return SystemFailure::errorNumberOfText(device.errorString());
 }
 
 QString FileFailure::unnamedMessage()

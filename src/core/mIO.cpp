@@ -1,9 +1,10 @@
 #include "mIO.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 
-#include "FileFailure.h"
 #include "VbText.h"
 #include "mErrorHandling.h"
 #include "mN7Files.h"
@@ -44,8 +45,9 @@ bool IsFolderExistsEx(UiServices& ui, const QString& folder, int& cause)
         {
             // A new file only: whatever already stands under the probe's name is left alone.
             QFile file(probe);
+            errno = 0;
             if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                cause = FileFailure::errnoOfDevice(file);
+                cause = errno;
                 return false;
             }
         }

@@ -170,14 +170,17 @@ QString SaveStringToDevice(QIODevice& device, const QString& text, bool characte
         const QByteArray bytes =
             characterReferences ? TextCodec::toCp1251WithReferences(text) : TextCodec::toCp1251(text);
         // A device may take the bytes in parts; only a refusal is a failure.
+        // The system's cause is the errno of the failing call: the device keeps only a text of it.
         for (qint64 written = 0; written < bytes.size();) {
+            errno = 0;
             const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
             if (n <= 0)
-                return FileFailure::messageOfDevice(device);
+                return FileFailure::messageOfErrno(errno);
             written += n;
         }
+        errno = 0;
         if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && !file->flush())
-            return FileFailure::messageOfDevice(*file);
+            return FileFailure::messageOfErrno(errno);
         return {};
     } catch (...) {
         return currentError().description();

@@ -1,5 +1,7 @@
 #include "ProtocolOutput.h"
 
+#include <cerrno>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileDevice>
@@ -10,7 +12,6 @@
 #include "base/FailureTexts.h"
 #include "base/SystemFailure.h"
 #include "base/TextCodec.h"
-#include "core/FileFailure.h"
 #include "core/ReplacingFile.h"
 
 using namespace Qt::StringLiterals;
@@ -19,24 +20,21 @@ namespace engine {
 
 namespace {
 
-// The errno behind a failed write of the device, 0 when the system gave none.
-int causeOf(QIODevice& device)
-{
-    const int cause = core::FileFailure::errnoOfDevice(device);
-    // A file's buffer that the disk took only in part (its last free blocks) fails without a
-    // reason of the system: the next write of the rest is refused with it ("No space left").
-    if (auto* file = qobject_cast<QFileDevice*>(&device);
-        file != nullptr && file->isOpen() && cause == 0 && !file->flush())
-        return core::FileFailure::errnoOfDevice(*file);
-    return cause;
-}
-
-[[noreturn]] void raiseDeviceFailure(QIODevice& device)
+// Raises the failure of the device, whose failing call left the errno given (the device keeps
+// only a text of it).
+[[noreturn]] void raiseDeviceFailure(QIODevice& device, int cause)
 {
     // Something that is no file at the protocol's name is told as what it is.
     if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr && !file->refusal().isEmpty())
         throw core::Error(core::failure::kPathFileAccessNumber, file->refusal());
-    throw core::SystemFailure::errorOf(causeOf(device));
+    // A file's buffer that the disk took only in part may fail without a reason of the system:
+    // the next write of the rest is refused with it ("No space left").
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file != nullptr && file->isOpen() && cause == 0) {
+        errno = 0;
+        if (!file->flush())
+            cause = errno;
+    }
+    throw core::SystemFailure::errorOf(cause);
 }
 
 } // namespace
@@ -58,15 +56,17 @@ void ProtocolOutput::open(QIODevice& device)
 {
     if (device.isOpen())
         return;
+    errno = 0;
     if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseDeviceFailure(device);
+        raiseDeviceFailure(device, errno);
 }
 
 void ProtocolOutput::complete(QIODevice& device)
 {
     if (auto* file = qobject_cast<core::ReplacingFile*>(&device); file != nullptr) {
+        errno = 0;
         if (!file->commit())
-            raiseDeviceFailure(*file);
+            raiseDeviceFailure(*file, errno);
         return;
     }
     device.close();
@@ -106,9 +106,10 @@ void ProtocolOutput::write(QStringView text)
                                                               : core::TextCodec::toCp1251(text);
     // A device may take the bytes in parts; only a refusal is a failure.
     for (qint64 written = 0; written < bytes.size();) {
+        errno = 0;
         const qint64 n = m_device.write(bytes.constData() + written, bytes.size() - written);
         if (n <= 0)
-            fail();
+            fail(errno);
         written += n;
         m_bytesWritten += n;
     }
@@ -116,13 +117,14 @@ void ProtocolOutput::write(QStringView text)
 
 void ProtocolOutput::finish()
 {
+    errno = 0;
     if (auto* file = qobject_cast<QFileDevice*>(&m_device); file != nullptr && !file->flush())
-        fail();
+        fail(errno);
 }
 
-void ProtocolOutput::fail() const
+void ProtocolOutput::fail(int cause) const
 {
-    raiseDeviceFailure(m_device);
+    raiseDeviceFailure(m_device, cause);
 }
 
 } // namespace engine

@@ -58,7 +58,8 @@ public:
     qint64 bytesWritten() const { return m_bytesWritten; }
 
 private:
-    [[noreturn]] void fail() const;
+    // Raises the device's failure, whose call left the errno given.
+    [[noreturn]] void fail(int cause) const;
 
     QIODevice& m_device;
     Missing m_missing;

@@ -1,6 +1,7 @@
 #include "ExcelApplication.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,10 +24,10 @@ namespace {
 bool takesScratch(const QString& folder, bool& tooManyFiles)
 {
     QTemporaryFile probe(QDir(folder).filePath(u"fetchling-probe-XXXXXX"_s));
+    errno = 0;
     if (probe.open())
         return true;
-    tooManyFiles = core::SystemFailure::kindOf(core::SystemFailure::errorNumberOfText(probe.errorString()))
-                   == core::SystemFailure::Kind::TooManyFiles;
+    tooManyFiles = core::SystemFailure::kindOf(errno) == core::SystemFailure::Kind::TooManyFiles;
     return false;
 }
 

@@ -49,6 +49,8 @@ protected:
     {
         const qint64 taken = std::min(size, m_room - written.size());
         if (taken <= 0) {
+            // As the system's refused write leaves it: the cause in errno, its text on the device.
+            errno = ENOSPC;
             setErrorString(qt_error_string(ENOSPC));
             return -1;
         }

@@ -48,21 +48,23 @@ TEST(SystemFailureTest, EachErrorNumberHasItsOwnKindNumberAndText)
     }
 }
 
-// A device keeps only the text of its failure: the number behind it is read back from that text,
-// so that a file that could not be opened for want of descriptors is no full disk.
-TEST(SystemFailureTest, TheNumberBehindADevicesFailureIsReadFromItsText)
+// A device keeps only a text of its failure: the layers take the system's number from errno right
+// after the failing call. The toolkit leaves that errno as the system call set it, for a file that
+// cannot be opened and for a buffered write that the disk refuses.
+TEST(SystemFailureTest, AFailedCallOfAFileLeavesTheSystemsCauseInErrno)
 {
-    for (const int code : {ENOSPC, EMFILE, EACCES, ENOENT}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(core::SystemFailure::errorNumberOfText(qt_error_string(code)), code);
-    }
-    EXPECT_EQ(core::SystemFailure::errorNumberOfText(QString()), 0);
-    EXPECT_EQ(core::SystemFailure::errorNumberOfText(u"Unknown error"_s), 0);
-
     QFile missing(u"/nonexistent-folder-of-the-test/file"_s);
+    errno = 0;
     ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(core::SystemFailure::errorNumberOfText(missing.errorString()), ENOENT);
-    EXPECT_FALSE(core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(missing.errorString())));
+    EXPECT_EQ(errno, ENOENT);
+
+    QFile full(u"/dev/full"_s);
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    ASSERT_EQ(full.write(QByteArray(100, 'x')), 100) << "buffered";
+    errno = 0;
+    EXPECT_FALSE(full.flush());
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(core::SystemFailure::isDiskFull(errno));
 }
 
 } // namespace

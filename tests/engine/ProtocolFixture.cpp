@@ -36,6 +36,8 @@ qint64 FullDevice::writeData(const char* data, qint64 size)
 {
     const qint64 taken = std::min(size, m_room - written.size());
     if (taken <= 0) {
+        // As the system's refused write leaves it: the cause in errno, its text on the device.
+        errno = ENOSPC;
         setErrorString(qt_error_string(ENOSPC));
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "SheetLinks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LinkAddress.h"
-#include "base/SystemFailure.h"
 #include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
@@ -42,11 +42,6 @@ bool needsLibraryEscape(const QString& target)
     return false;
 }
 
-[[noreturn]] void raiseWriteFailure(const QFile& file)
-{
-    XlsxWriteFailure::raise(file.fileName(), 0, file.errorString());
-}
-
 } // namespace
 
 bool SheetLinks::takes(const QString& address)
@@ -68,8 +63,9 @@ SheetLinks::SheetLinks(const QString& folder, int sheet)
     , m_relationships(std::make_unique<QFile>(QDir(folder).filePath(u"sheet%1.xml.rels"_s.arg(sheet))))
 {
     for (QFile* file : {m_element.get(), m_relationships.get()}) {
+        errno = 0;
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            raiseWriteFailure(*file);
+            XlsxWriteFailure::raise(*file, errno);
     }
     write(*m_element, "<hyperlinks>");
     write(*m_relationships, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -96,8 +92,9 @@ void SheetLinks::finish()
     write(*m_element, "</hyperlinks>");
     write(*m_relationships, "</Relationships>");
     for (QFile* file : {m_element.get(), m_relationships.get()}) {
+        errno = 0;
         if (!core::WholeWrite::flush(*file))
-            raiseWriteFailure(*file);
+            XlsxWriteFailure::raise(*file, errno);
         file->close();
     }
 }
@@ -124,8 +121,9 @@ QString SheetLinks::relationshipsPart(int sheet)
 
 void SheetLinks::write(QFile& file, const QByteArray& bytes)
 {
+    errno = 0;
     if (!core::WholeWrite::write(file, bytes.constData(), bytes.size()))
-        raiseWriteFailure(file);
+        XlsxWriteFailure::raise(file, errno);
 }
 
 } // namespace platform::excel

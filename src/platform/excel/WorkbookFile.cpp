@@ -72,8 +72,9 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
     if (QFileInfo(source).absoluteFilePath() == target.absoluteFilePath())
         return;
     QFile input(source);
+    errno = 0;
     if (!input.open(QIODevice::ReadOnly))
-        XlsxWriteFailure::raise(source, 0, input.errorString());
+        XlsxWriteFailure::raise(source, errno, input.errorString());
 
     // A device such as /dev/null is written in place; anything else gets a hidden file beside it
     // that takes the name once the copy is complete.
@@ -92,9 +93,10 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
 
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (;;) {
+        errno = 0;
         const qint64 read = input.read(chunk.data(), chunk.size());
         if (read < 0)
-            XlsxWriteFailure::raise(source, 0, input.errorString());
+            XlsxWriteFailure::raise(source, errno, input.errorString());
         if (read == 0)
             break;
         errno = 0;

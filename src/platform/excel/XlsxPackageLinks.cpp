@@ -20,7 +20,6 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
-#include "base/SystemFailure.h"
 #include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
@@ -49,12 +48,6 @@ constexpr zip_uint32_t kDefaultLevel = 6;
     raiseFailure(what + u": "_s + QString::fromLocal8Bit(error ? zip_error_strerror(error) : ""), system);
 }
 
-[[noreturn]] void raiseFile(const QFileDevice& file)
-{
-    raiseFailure(file.fileName() + u": "_s + file.errorString(),
-                 core::SystemFailure::errorNumberOfText(file.errorString()));
-}
-
 struct ArchiveCloser
 {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -68,15 +61,30 @@ struct EntryCloser
 
 void writeAll(QFile& target, const char* data, qint64 size)
 {
+    errno = 0;
     if (!core::WholeWrite::write(target, data, size))
-        raiseFile(target);
+        XlsxWriteFailure::raise(target, errno);
+}
+
+void flushAll(QFile& target)
+{
+    errno = 0;
+    if (!core::WholeWrite::flush(target))
+        XlsxWriteFailure::raise(target, errno);
+}
+
+// Opens the file, raising the failure of the open.
+void open(QFile& file, QIODevice::OpenMode mode)
+{
+    errno = 0;
+    if (!file.open(mode))
+        XlsxWriteFailure::raise(file, errno);
 }
 
 void copyFileInto(QFile& target, const QString& sourceName)
 {
     QFile source(sourceName);
-    if (!source.open(QIODevice::ReadOnly))
-        raiseFile(source);
+    open(source, QIODevice::ReadOnly);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     for (qint64 read; (read = source.read(chunk.data(), chunk.size())) > 0;)
         writeAll(target, chunk.constData(), read);
@@ -89,8 +97,7 @@ void writeSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString& elem
     if (!entry)
         raiseZip(fileName, archive);
     QFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseFile(target);
+    open(target, QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray pending;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool inserted = false;
@@ -117,8 +124,7 @@ void writeSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString& elem
     writeAll(target, pending.constData(), pending.size());
     if (!inserted)
         error::raise(error::kApplicationDefined, u"The sheet has no place for its hyperlinks"_s);
-    if (!core::WholeWrite::flush(target))
-        raiseFile(target);
+    flushAll(target);
 }
 
 // The part of a sheet as a raw deflate stream in a file, with what the zip's directory tells of it.
@@ -138,11 +144,9 @@ PackedPart packSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString&
     if (!entry)
         raiseZip(fileName, archive);
     QFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseFile(target);
+    open(target, QIODevice::WriteOnly | QIODevice::Truncate);
     QFile element(elementFile);
-    if (!element.open(QIODevice::ReadOnly))
-        raiseFile(element);
+    open(element, QIODevice::ReadOnly);
     const auto read = [&](char* buffer, qint64 size) {
         const zip_int64_t taken = zip_fread(entry.get(), buffer, zip_uint64_t(size));
         if (taken < 0)
@@ -150,12 +154,12 @@ PackedPart packSheetWithLinks(zip_t* archive, zip_uint64_t index, const QString&
         return qint64(taken);
     };
     const auto write = [&](const char* data, qint64 size) { writeAll(target, data, size); };
+    errno = 0;
     const DeflateSplice::Result spliced =
         DeflateSplice::splice(read, write, QByteArrayView(kMarker, kMarkerLength), element);
     if (element.error() != QFileDevice::NoError)
-        raiseFile(element);
-    if (!core::WholeWrite::flush(target))
-        raiseFile(target);
+        XlsxWriteFailure::raise(element, errno);
+    flushAll(target);
     PackedPart part;
     part.file = fileName;
     part.crc = spliced.crc;
@@ -192,12 +196,14 @@ private:
     {
         switch (command) {
         case ZIP_SOURCE_OPEN:
+            errno = 0;
             if (!m_file.open(QIODevice::ReadOnly))
-                return failed();
+                return failed(errno);
             return 0;
         case ZIP_SOURCE_READ: {
+            errno = 0;
             const qint64 read = m_file.read(static_cast<char*>(data), qint64(length));
-            return read < 0 ? failed() : read;
+            return read < 0 ? failed(errno) : read;
         }
         case ZIP_SOURCE_CLOSE:
             m_file.close();
@@ -227,9 +233,8 @@ private:
         }
     }
 
-    zip_int64_t failed()
+    zip_int64_t failed(int cause)
     {
-        const int cause = core::SystemFailure::errorNumberOfText(m_file.errorString());
         zip_error_set(&m_error, ZIP_ER_READ, cause != 0 ? cause : EIO);
         return -1;
     }
@@ -294,11 +299,6 @@ void addBytes(zip_t* archive, const QString& name, const QByteArray& bytes, time
 }
 
 } // namespace
-
-void XlsxPackageLinks::raiseFileError(const QFileDevice& file)
-{
-    raiseFile(file);
-}
 
 void XlsxPackageLinks::insert(const QString& path, const QString& tempFolder,
                               const std::vector<const SheetLinks*>& sheets, const PackageAdditions& additions)

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class QFileDevice;
-
 namespace platform::excel {
 
 class SheetLinks;
@@ -24,9 +22,6 @@ public:
     // error of the workbook when a file cannot be written; the file is then left as it was.
     static void insert(const QString& path, const QString& tempFolder, const std::vector<const SheetLinks*>& sheets,
                        const PackageAdditions& additions);
-
-    // Raises "Disk full" or the write error for a file that failed.
-    [[noreturn]] static void raiseFileError(const QFileDevice& file);
 };
 
 } // namespace platform::excel

@@ -1,6 +1,7 @@
 #include "XlsxPivotParts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "Sheets.h"
 #include "Workbook.h"
 #include "Worksheet.h"
-#include "XlsxPackageLinks.h"
+#include "XlsxWriteFailure.h"
 #include "XmlAttribute.h"
 #include "base/WholeWrite.h"
 
@@ -49,8 +50,9 @@ public:
     explicit PartFile(const QString& fileName)
         : m_file(fileName)
     {
+        errno = 0;
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            XlsxPackageLinks::raiseFileError(m_file);
+            XlsxWriteFailure::raise(m_file, errno);
         m_buffer.reserve(kFlushAt + 4096);
         m_buffer += kDeclaration;
     }
@@ -67,16 +69,18 @@ public:
     void close()
     {
         flush();
+        errno = 0;
         if (!core::WholeWrite::flush(m_file))
-            XlsxPackageLinks::raiseFileError(m_file);
+            XlsxWriteFailure::raise(m_file, errno);
         m_file.close();
     }
 
 private:
     void flush()
     {
+        errno = 0;
         if (!core::WholeWrite::write(m_file, m_buffer.constData(), m_buffer.size()))
-            XlsxPackageLinks::raiseFileError(m_file);
+            XlsxWriteFailure::raise(m_file, errno);
         m_buffer.clear();
     }
 
@@ -94,9 +98,10 @@ QByteArray relationships(const char* type, const QString& target)
 void writeFile(const QString& fileName, const QByteArray& bytes)
 {
     QFile file(fileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || !core::WholeWrite::write(file, bytes.constData(), bytes.size()) || !core::WholeWrite::flush(file))
-        XlsxPackageLinks::raiseFileError(file);
+        XlsxWriteFailure::raise(file, errno);
 }
 
 // The cache's field names: the source's headers cut to the length a field name may have (never

@@ -271,13 +271,22 @@ void JsonRegistry::saveFile(Hive hive, const Keys& keys)
     // Unbuffered, so that a write the disk cuts short is seen here and not lost in a flush whose
     // failure the commit does not always heed; the rest is written again for the true cause
     // (a full disk), which a short write does not give.
+    // The system's cause is taken right at the failing call: the file keeps only a text of it.
+    errno = 0;
     const bool written = output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                          && output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                          && core::WholeWrite::write(output, bytes.constData(), bytes.size());
+    int cause = errno;
     if (written && m_beforeCommit)
         m_beforeCommit();
-    if (!written || !output.commit()) {
-        if (core::SystemFailure::isDiskFull(core::SystemFailure::errorNumberOfText(output.errorString())))
+    bool committed = false;
+    if (written) {
+        errno = 0;
+        committed = output.commit();
+        cause = errno;
+    }
+    if (!committed) {
+        if (core::SystemFailure::isDiskFull(cause))
             throw core::Error(core::failure::kDiskFullNumber, QString::fromUtf16(core::failure::kDiskFull),
                               u"JsonRegistry"_s);
         throw core::Error(core::failure::kPathFileAccessNumber,
