@@ -1,6 +1,7 @@
 #include "mSystem.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "base/SystemErrorText.h"
+#include "base/SystemFailure.h"
 #include "mErrorHandling.h"
 
 using namespace Qt::StringLiterals;
@@ -64,11 +66,18 @@ quint64 pageFaults(const QByteArray& stat)
     return fields[7].toULongLong() + fields[9].toULongLong();
 }
 
+// A failure carries the system's cause, taken from the failing open: the callers tell too many
+// open files from a missing file by it.
 QByteArray readProcFile(const char* path)
 {
     QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(failure::kPathFileAccessNumber, file.errorString(), QString::fromLatin1(path));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int cause = errno;
+        if (cause == 0)
+            throw Error(failure::kPathFileAccessNumber, file.errorString(), QString::fromLatin1(path));
+        throw SystemFailure::errorOf(cause, QString::fromLatin1(path));
+    }
     return file.readAll();
 }
 

@@ -21,6 +21,8 @@
 #include "SSSplitter.h"
 #include "SignInLabel.h"
 #include "WindowPlacement.h"
+#include "base/Error.h"
+#include "base/FailureTexts.h"
 #include "core/ApplicationTitle.h"
 #include "core/AutoStartSwitch.h"
 #include "core/Clock.h"
@@ -408,10 +410,13 @@ void frmDiadocUnloadDocs::theTimerStatusBar_Timer()
         try {
             m_c.statusPanels[1]->setText(RunStatus::memoryText(core::mSystem::Get_ProcessMemoryInfo()));
         } catch (...) {
+            // A run short of descriptors leaves none for a look at /proc: the figures are only
+            // shown, so the panel keeps the last ones rather than stop the program with a box.
+            const bool tooManyFiles = core::currentError().number() == core::failure::kTooManyFilesNumber;
             // The timer ticks inside a run (the run lets the window's messages through): memory
             // that runs out here is the run's, which stops as at any other allocation that fails
             // inside it. Outside a run the failure is the timer's own.
-            if (!m_runControl || !m_runControl->takeMemoryFailure())
+            if (!tooManyFiles && (!m_runControl || !m_runControl->takeMemoryFailure()))
                 throw;
         }
     }

@@ -1,9 +1,7 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QFile>
 
 #include "AsyncContentsTestFixture.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/SanitizerBuild.h"
 
 using namespace Qt::StringLiterals;
@@ -104,31 +102,6 @@ TEST_F(QueueTest, FolderThatCannotBeMadeGoesStraightToIgnored)
     EXPECT_EQ(r->State, 0);
 }
 
-// The soft limit of open files lowered, for the life of a scope, to the descriptors already open:
-// the next descriptor the process asks for is refused with "too many open files".
-class NoFreeDescriptor final
-{
-public:
-    NoFreeDescriptor()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        // The lowest free descriptor, and so the limit below which every one is taken.
-        const int lowest = ::dup(0);
-        ::close(lowest);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = rlim_t(lowest);
-        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
-    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
-    bool lowered() const { return m_lowered; }
-
-private:
-    rlimit m_saved{};
-    bool m_lowered = false;
-};
-
 // A folder walk that fails for a cause other than a missing folder names that cause: too many open
 // files is said as such (and never as a full disk), not as a folder that merely could not be made.
 TEST_F(QueueTest, AFolderWalkThatRunsOutOfDescriptorsNamesTheCause)
@@ -138,7 +111,7 @@ TEST_F(QueueTest, AFolderWalkThatRunsOutOfDescriptorsNamesTheCause)
     auto& q = makeQueue(5);
     const QString path = out + u"/a/doc"_s;
     {
-        const NoFreeDescriptor limit;
+        const testsupport::NoFreeDescriptor limit;
         ASSERT_TRUE(limit.lowered());
         add(1, false, path);
     }

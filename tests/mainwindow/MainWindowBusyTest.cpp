@@ -8,6 +8,8 @@
 #include "core/widgets/mN7GraphLight.h"
 #include "mainwindow/SSSplitter.h"
 #include "platform/registry/Registry.h"
+#include "support/NoFreeDescriptor.h"
+#include "support/SanitizerBuild.h"
 
 using namespace Qt::StringLiterals;
 
@@ -387,6 +389,25 @@ TEST_F(MainWindowBusyTest, MemoryPanelShowsTheWorkingSetEverySecond)
     EXPECT_TRUE(text.contains(u" ОЗУ (пик "_s)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u") "_s));
     EXPECT_GT(ui.processEventsCalls, 0);
+}
+
+// A run short of descriptors leaves the timer none for its look at /proc: the figures are only
+// shown, so the panel keeps the last ones and no failure box stops the program (the scripted boxes
+// fail on any).
+TEST_F(MainWindowBusyTest, MemoryPanelKeepsItsFiguresWhenNoDescriptorIsFree)
+{
+    if (testsupport::sanitizerNeedsFreeDescriptors())
+        GTEST_SKIP() << "the sanitizer build needs free descriptors to check the types it meets";
+    const auto window = load();
+    QMetaObject::invokeMethod(window->controls().theTimerStatusBar, "timeout");
+    const QString shown = window->statusPanelText(2);
+    ASSERT_TRUE(shown.startsWith(u"Используется "_s)) << shown.toStdString();
+    {
+        const testsupport::NoFreeDescriptor limit;
+        ASSERT_TRUE(limit.lowered());
+        QMetaObject::invokeMethod(window->controls().theTimerStatusBar, "timeout");
+    }
+    EXPECT_EQ(window->statusPanelText(2), shown);
 }
 
 TEST_F(MainWindowBusyTest, WindowPictureIsTakenForALook)
