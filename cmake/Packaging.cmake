@@ -21,6 +21,10 @@ install(FILES "${packaging}/${FETCHLING_PACKAGE}.service" "${packaging}/${FETCHL
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/samples/sandbox/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${FETCHLING_PACKAGE}/sandbox)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${packaging}/copyright"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FETCHLING_PACKAGE})
+# The reference pages keep their folder beside the README, so that its links to docs/ hold there too.
+set(FETCHLING_DOC_PAGES unattended-runs.md commands.md benchmarks.md ci.md)
+list(TRANSFORM FETCHLING_DOC_PAGES PREPEND "${PROJECT_SOURCE_DIR}/docs/")
+install(FILES ${FETCHLING_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${FETCHLING_PACKAGE}/docs)
 
 # The changelog names the package's version and its maintainer: the package takes both from it,
 # so that a new version cannot be packed without its entry.

@@ -58,7 +58,17 @@ analyse_one() {
 export -f analyse_one
 export build analysers clazy_checks
 
-if printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} bash -c 'analyse_one "$1"' _ {}; then
+started=$SECONDS
+status=0
+printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} bash -c 'analyse_one "$1"' _ {} || status=$?
+# The processor time of every worker (user and system), which a loaded machine changes less than
+# the wall time.
+times_file=$(mktemp)
+times >"$times_file"
+read -r user system < <(tail -n 1 "$times_file")
+rm -f "$times_file"
+echo "analyse: read ${#sources[@]} sources in $((SECONDS - started)) s, processor time $user user + $system system"
+if [ $status -eq 0 ]; then
     echo "analyse: ${#sources[@]} sources, no findings ($analysers)"
 else
     echo "analyse: findings above ($analysers)" >&2

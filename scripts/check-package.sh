@@ -33,6 +33,10 @@ expected=(
     /usr/lib/systemd/user/n7-fetchling.service
     /usr/lib/systemd/user/n7-fetchling.timer
     /usr/share/doc/n7-fetchling/README.md
+    /usr/share/doc/n7-fetchling/docs/unattended-runs.md
+    /usr/share/doc/n7-fetchling/docs/commands.md
+    /usr/share/doc/n7-fetchling/docs/benchmarks.md
+    /usr/share/doc/n7-fetchling/docs/ci.md
     /usr/share/doc/n7-fetchling/copyright
     /usr/share/doc/n7-fetchling/changelog.gz
     /usr/share/man/man1/N7_Fetchling.1.gz
@@ -44,6 +48,10 @@ for path in "${expected[@]}"; do
     grep -qxF "$path" "$work/contents" || fail "the package lacks $path"
 done
 grep -vx -e / -e /usr -e '/usr/.*' "$work/contents" && fail "the package installs outside /usr"
+# Every page that the README links is packed beside it.
+while read -r page; do
+    grep -qxF "/usr/share/doc/n7-fetchling/$page" "$work/contents" || fail "the README links $page, which the package lacks"
+done < <(grep -oE '\]\(docs/[^)#]+\.md' "$root/README.md" | sed 's/^](//' | sort -u)
 grep -q '\.wants/' "$work/contents" && fail "the package enables a unit by itself"
 echo "check-package: ${#expected[@]} files in place"
 

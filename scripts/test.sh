@@ -6,6 +6,7 @@
 #   FETCHLING_HARDENED set to 1 for a Release build with Debian's hardening flags, the program as the
 #                      package holds it (scripts/package.sh packs it with PACKAGE_EXISTING_BUILD=1)
 #   CTEST_PARALLEL_LEVEL  tests run at once (default: one per processor)
+#   FETCHLING_BUILD_ONLY  set to 1 to configure and build, and run no test
 # Arguments go to ctest, e.g. `scripts/test.sh -LE slow` leaves out the tests labelled slow.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,7 @@ cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DFETCHLING_WERROR=ON -
     "${hardened_cmake_args[@]}"
 cmake --build "$build"
 echo "test.sh: configured and built $build in $((SECONDS - started)) s"
+[ "${FETCHLING_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

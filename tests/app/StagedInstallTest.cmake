@@ -21,6 +21,7 @@ foreach(path
         usr/lib/systemd/user/n7-fetchling.timer
         usr/share/n7-fetchling/sandbox/sandbox.json
         usr/share/doc/n7-fetchling/README.md
+        usr/share/doc/n7-fetchling/docs/unattended-runs.md
         usr/share/doc/n7-fetchling/copyright)
     if(NOT EXISTS "${stage}/${path}")
         message(FATAL_ERROR "the install lacks /${path}")
