@@ -216,6 +216,16 @@ void DateBox::setDateRange(const QDate& minimum, const QDate& maximum)
     setDate(m_date);
 }
 
+RefusalBalloon* DateBox::refuseInto(RefusalBalloon* balloon)
+{
+    if (m_balloon)
+        m_balloon->deleteLater();
+    m_balloon = balloon;
+    m_balloon->setObjectName(objectName() + u"Refusal"_s);
+    connect(m_balloon, &RefusalBalloon::dismissed, this, &DateBox::clearRefusal);
+    return balloon;
+}
+
 bool DateBox::takeText()
 {
     if (isModified())
@@ -463,11 +473,8 @@ void DateBox::prefaceRefusal(const QString& preface)
 void DateBox::showRefusal()
 {
     setToolTip(m_refusal);
-    if (!m_balloon && parentWidget() != nullptr) {
-        m_balloon = new RefusalBalloon(parentWidget());
-        m_balloon->setObjectName(objectName() + u"Refusal"_s);
-        connect(m_balloon, &RefusalBalloon::dismissed, this, &DateBox::clearRefusal);
-    }
+    if (!m_balloon && parentWidget() != nullptr)
+        refuseInto(new RefusalBalloon(parentWidget()));
     if (m_balloon)
         m_balloon->showUnder(*this, m_refusal);
 }
@@ -480,7 +487,7 @@ void DateBox::clearRefusal()
     setPalette(QPalette());
     setToolTip(m_toolTip);
     if (m_balloon)
-        m_balloon->hide();
+        m_balloon->withdraw();
 }
 
 void DateBox::showDate()

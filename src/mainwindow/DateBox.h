@@ -52,6 +52,9 @@ public:
     // Reads the text the person left in the box: takes its date, or refuses it. False when the
     // box shows a refusal afterwards.
     bool takeText();
+    // The note, in the box's container, in which the box says why it refused a text; answers it.
+    // Without one the box makes its own, under itself.
+    RefusalBalloon* refuseInto(RefusalBalloon* balloon);
     // Puts what the refusal held back before its reason, once, while the box shows a refusal.
     void prefaceRefusal(const QString& preface);
 
