@@ -119,6 +119,33 @@ WholeParts wholeParts(const QString& text)
     return parts;
 }
 
+enum class DatePart
+{
+    Day,
+    Month,
+    Year,
+};
+
+// Where the cursor stands in a normalised date text: dd.mm.yyyy (parts of any length) up to the
+// first dot is the day, up to the second the month, then the year; eight or six digits without
+// dots hold two for the day and two for the month.
+DatePart partAt(const QString& text, qsizetype offset)
+{
+    const QString read = normalised(text);
+    const qsizetype at = std::clamp<qsizetype>(offset, 0, read.size());
+    if (read.contains(u'.')) {
+        const qsizetype dots = QStringView(read).left(at).count(u'.');
+        return dots == 0 ? DatePart::Day : dots == 1 ? DatePart::Month : DatePart::Year;
+    }
+    return at <= 2 ? DatePart::Day : at <= 4 ? DatePart::Month : DatePart::Year;
+}
+
+// The end of the part in the text the box shows (dd.mm.yyyy).
+int partEnd(DatePart part)
+{
+    return part == DatePart::Day ? 2 : part == DatePart::Month ? 5 : 10;
+}
+
 // The down arrow of a drop-down list, drawn by the style.
 QIcon arrowIcon(const QWidget& box)
 {
@@ -187,6 +214,16 @@ void DateBox::setDateRange(const QDate& minimum, const QDate& maximum)
     m_minimum = minimum;
     m_maximum = std::max(minimum, maximum);
     setDate(m_date);
+}
+
+RefusalBalloon* DateBox::refuseInto(RefusalBalloon* balloon)
+{
+    if (m_balloon)
+        m_balloon->deleteLater();
+    m_balloon = balloon;
+    m_balloon->setObjectName(objectName() + u"Refusal"_s);
+    connect(m_balloon, &RefusalBalloon::dismissed, this, &DateBox::clearRefusal);
+    return balloon;
 }
 
 bool DateBox::takeText()
@@ -352,53 +389,60 @@ void DateBox::insertRead(const QString& text)
     takeText();
 }
 
-QString DateBox::typedText() const
+DateBox::Reading DateBox::trimmedPart(qsizetype from, qsizetype size) const
 {
     const QString all = text();
+    const QStringView part = QStringView(all).mid(from, size);
+    qsizetype blanks = 0;
+    while (blanks < part.size() && part.at(blanks).isSpace())
+        ++blanks;
+    return {part.trimmed().toString(), from + blanks};
+}
+
+std::optional<DateBox::Reading> DateBox::typedPart() const
+{
     if (!m_typedBetween)
-        return all.trimmed();
+        return std::nullopt;
+    const QString all = text();
     const qsizetype around = m_typedBetween->before.size() + m_typedBetween->after.size();
     if (all.size() <= around || !all.startsWith(m_typedBetween->before) || !all.endsWith(m_typedBetween->after))
-        return all.trimmed();
-    return all.mid(m_typedBetween->before.size(), all.size() - around).trimmed();
+        return std::nullopt;
+    return trimmedPart(m_typedBetween->before.size(), all.size() - around);
 }
 
-QString DateBox::textToRead() const
+DateBox::Reading DateBox::textToRead() const
 {
-    // A whole date typed over a selection is that date: "11.12.24" typed over "31.12.20" of
-    // "31.12.2024" is no reason to read the year 2424 from what the selection left.
-    const QString typed = typedText();
-    if (parseWhole(typed).isValid())
-        return typed;
-    const QString whole = text().trimmed();
-    if (parseWhole(whole).isValid())
-        return whole;
-    const QString begun = normalised(typed);
-    return wholeParts(begun).read() || mayBecomeWhole(begun) ? typed : whole;
+    // A whole date typed over a selection is that date, taken or refused as one: "11.12.24" typed
+    // over "31.12.20" of "31.12.2024" is no reason to read the year 2424 from what the selection
+    // left. Anything less typed there (a day, a month, a blank) is read with what stands around it.
+    if (const std::optional<Reading> typed = typedPart(); typed && wholeParts(normalised(typed->text)).read())
+        return *typed;
+    return trimmedPart(0, text().size());
 }
 
-void DateBox::take(const QString& shown)
+void DateBox::take(const Reading& reading)
 {
+    const QString shown = text().trimmed();
     // Everything typed was taken back: as if nothing had been.
     if (shown.isEmpty()) {
         showDate();
         return;
     }
-    const QDate read = parseWhole(shown);
+    const QDate read = parseWhole(reading.text);
     if (read.isValid() && read >= m_minimum && read <= m_maximum) {
         setDate(read);
         return;
     }
-    // The reason quotes the text as the person saw it, not as it was read.
-    const QString text = normalised(shown);
+    // The reason quotes the text as the person saw it in the box, whatever part of it was read:
+    // "06" typed over "12." of "15.12.2024" left "15.062024", and that is what went wrong.
     QString reason;
     if (read.isValid())
         reason = u"Дата вне допустимых пределов (с "_s + core::dateText(m_minimum) + u" по "_s
                  + core::dateText(m_maximum) + u"): "_s + shown + u'.';
-    else if (wholeParts(text).read())
+    else if (wholeParts(normalised(reading.text)).read())
         reason = u"Нет такой даты: "_s + shown + u'.';
     else
-        reason = (mayBecomeWhole(text) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + shown
+        reason = (mayBecomeWhole(normalised(shown)) ? u"Дата набрана не полностью: "_s : u"Это не дата: "_s) + shown
                  + u". Дата набирается как 31.12.2024 или 31.12.24."_s;
     refuse(reason);
 }
@@ -429,11 +473,8 @@ void DateBox::prefaceRefusal(const QString& preface)
 void DateBox::showRefusal()
 {
     setToolTip(m_refusal);
-    if (!m_balloon && parentWidget() != nullptr) {
-        m_balloon = new RefusalBalloon(parentWidget());
-        m_balloon->setObjectName(objectName() + u"Refusal"_s);
-        connect(m_balloon, &RefusalBalloon::dismissed, this, &DateBox::clearRefusal);
-    }
+    if (!m_balloon && parentWidget() != nullptr)
+        refuseInto(new RefusalBalloon(parentWidget()));
     if (m_balloon)
         m_balloon->showUnder(*this, m_refusal);
 }
@@ -446,7 +487,7 @@ void DateBox::clearRefusal()
     setPalette(QPalette());
     setToolTip(m_toolTip);
     if (m_balloon)
-        m_balloon->hide();
+        m_balloon->withdraw();
 }
 
 void DateBox::showDate()
@@ -459,22 +500,28 @@ void DateBox::showDate()
 
 void DateBox::step(int direction)
 {
-    if (isReadOnly() || !takeText())
+    if (isReadOnly())
         return;
     // The whole text selected, as Tab leaves it, steps the day, as a desktop's date field does;
-    // else dd.mm.yyyy: the day up to the first dot, the month up to the second, then the year.
+    // else the part the cursor stands in. A typed text is read first, and the part is found in it
+    // as typed: the year of "15.03.24" stands at 6 to 8, that of "15.03.2024" at 6 to 10.
     const bool whole = !text().isEmpty() && selectedText() == text();
-    const int position = whole ? 0 : cursorPosition();
-    const QDate stepped = position <= 2   ? m_date.addDays(direction)
-                          : position <= 5 ? m_date.addMonths(direction)
-                                          : m_date.addYears(direction);
+    const bool typed = isModified();
+    const Reading reading = textToRead();
+    const DatePart part = whole ? DatePart::Day : partAt(reading.text, cursorPosition() - reading.start);
+    const int position = cursorPosition();
+    if (!takeText())
+        return;
+    const QDate stepped = part == DatePart::Day     ? m_date.addDays(direction)
+                          : part == DatePart::Month ? m_date.addMonths(direction)
+                                                    : m_date.addYears(direction);
     if (stepped < m_minimum || stepped > m_maximum)
         return;
     setDate(stepped);
     if (whole)
         selectAll();
     else
-        setCursorPosition(position);
+        setCursorPosition(typed ? partEnd(part) : position);
 }
 
 QCalendarWidget* DateBox::calendarWidget()

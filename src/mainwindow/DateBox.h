@@ -26,9 +26,9 @@ class RefusalBalloon;
 // reason away.
 // Typing into a box that shows its date begins a new date over the whole text, unless a part of
 // the text is selected: that part is typed over, and a whole date typed there is taken whole. The
-// arrows (and the wheel over the box with the focus) step the part the cursor stands in, the day
-// when the whole text is selected; F4, Alt+Down and the button at the right open the calendar,
-// whose choice writes the text.
+// arrows (and the wheel over the box with the focus) read a typed text first, then step the part
+// the cursor stood in, the day when the whole text is selected; F4, Alt+Down and the button at the right open the
+// calendar, whose choice writes the text.
 class DateBox final : public QLineEdit
 {
     Q_OBJECT
@@ -52,6 +52,9 @@ public:
     // Reads the text the person left in the box: takes its date, or refuses it. False when the
     // box shows a refusal afterwards.
     bool takeText();
+    // The note, in the box's container, in which the box says why it refused a text; answers it.
+    // Without one the box makes its own, under itself.
+    RefusalBalloon* refuseInto(RefusalBalloon* balloon);
     // Puts what the refusal held back before its reason, once, while the box shows a refusal.
     void prefaceRefusal(const QString& preface);
 
@@ -77,6 +80,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A text to read and where it begins in the box's text.
+    struct Reading
+    {
+        QString text;
+        qsizetype start = 0;
+    };
     // What stood before and after the text typed since the box last showed its date.
     struct Surroundings
     {
@@ -92,15 +101,16 @@ private:
     // The menu of any text box, with the box's own paste.
     std::unique_ptr<QMenu> contextMenu();
     void insertRead(const QString& text);
+    // The part of the box's text without the blanks around it.
+    Reading trimmedPart(qsizetype from, qsizetype size) const;
     // What was typed since the box last showed its date: the text between what stood before and
-    // after the selection it was typed over while both are still there, else the whole text.
-    QString typedText() const;
-    // The text to read, as the box shows it: the part typed over a selection when that part is a
-    // whole date by itself, else the whole text when it is one, else the part typed when it looks
-    // like a date or its beginning, else the whole text.
-    QString textToRead() const;
-    // Takes the date of the text or refuses the text, quoting it as it was shown.
-    void take(const QString& shown);
+    // after the selection it was typed over, while both are still there.
+    std::optional<Reading> typedPart() const;
+    // The text to read: the part typed over a selection when that part names a day, a month and
+    // a year by itself, else the whole text.
+    Reading textToRead() const;
+    // Takes the date of the text read or refuses it, quoting the box's text as it was shown.
+    void take(const Reading& reading);
     void refuse(const QString& reason);
     void showRefusal();
     void clearRefusal();

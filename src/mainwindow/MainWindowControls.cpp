@@ -26,6 +26,7 @@
 
 #include "DateBox.h"
 #include "MainWindowLayout.h"
+#include "RefusalBalloon.h"
 #include "RuledContainer.h"
 #include "SSSplitter.h"
 #include "core/DateText.h"
@@ -313,6 +314,9 @@ void buildFilterPanel(MainWindowControls& c)
     c.theDateTo = dateBox(c.thePanelFilter, u"theDateTo"_s);
     c.theOldEndDate = label(c.thePanelFilter, u"theOldEndDate"_s, u"(ранее по 26.05.2023)"_s);
     c.theOldEndDate->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // The notes in which the date boxes say why they refused a text: the pane makes room for them.
+    RefusalBalloon* fromNote = c.theDateFrom->refuseInto(new RefusalBalloon(c.thePanelFilter));
+    RefusalBalloon* toNote = c.theDateTo->refuseInto(new RefusalBalloon(c.thePanelFilter));
     c.Label12 = label(c.thePanelFilter, u"Label12"_s, u"Организациям/подразделениям"_s);
     c.theTreeViewPersons = named(new QTreeWidget(c.thePanelFilter), u"theTreeViewPersons"_s);
     c.theTreeViewPersons->setHeaderHidden(true);
@@ -351,7 +355,9 @@ void buildFilterPanel(MainWindowControls& c)
     filter.add(c.Label11, {2385, 390, 330, 255});
     filter.add(c.theDateTo, {2745, 360, 1440, 315});
     filter.add(c.theOldEndDate, {1785, 705, 2400, 255});
-    filter.add(c.Label12, {90, 990, 0, 0}, true);
+    filter.bind(fromNote, &FilterPlaces::refusalFrom);
+    filter.bind(toNote, &FilterPlaces::refusalTo);
+    filter.bind(c.Label12, &FilterPlaces::labelTree, true);
     filter.bind(c.theTreeViewPersons, &FilterPlaces::tree);
     filter.bind(c.theCheckFinished, &FilterPlaces::checkFinished);
     filter.bind(c.theCheckInternal, &FilterPlaces::checkInternal);
@@ -369,7 +375,10 @@ void buildFilterPanel(MainWindowControls& c)
         filter.add(developer, {90, top, 4245, 375});
         top += 420;
     }
-    filter.setRules([](FilterPlaces& p, int width, int height) { layout::layoutFilterPanel(p, width, height); });
+    filter.setRules([fromNote, toNote](FilterPlaces& p, int width, int height) {
+        const int noteWidth = layout::refusalNoteWidth(width);
+        layout::layoutFilterPanel(p, width, height, {fromNote->heightIn(noteWidth), toNote->heightIn(noteWidth)});
+    });
 }
 
 void buildTasksPanel(MainWindowControls& c)

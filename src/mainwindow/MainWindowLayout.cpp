@@ -1,10 +1,30 @@
 #include "MainWindowLayout.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace mainwindow::layout {
 
 namespace {
+
+// Between a date box's note and what stands under it.
+constexpr int kNoteGap = 60;
+
+// Shares the room among those that need it: each gets what it needs while the room lasts, else an
+// equal part, and what a smaller need leaves of its part goes to the larger ones.
+void shareRoom(std::array<int, 2>& needs, int room)
+{
+    std::array<int*, 2> bySize{&needs[0], &needs[1]};
+    std::sort(bySize.begin(), bySize.end(), [](const int* a, const int* b) { return *a < *b; });
+    int left = room;
+    int still = static_cast<int>(bySize.size());
+    for (int* need : bySize) {
+        *need = std::min(*need, left / still);
+        left -= *need;
+        --still;
+    }
+}
 
 // A move with a negative width or height fails as a whole and leaves the control where it was.
 void move(TwipsRect& place, int left, int top, int width, int height)
@@ -91,7 +111,7 @@ void resizeProgressBar(StatusBarPlaces& p, const TwipsRect& statusBar, int inner
     moveTo(p.checkZip, statusBar.left + zipBar.left + 60, p.progressBar.top + 15);
 }
 
-void layoutFilterPanel(FilterPlaces& p, int width, int height)
+void layoutFilterPanel(FilterPlaces& p, int width, int height, const RefusalNoteHeights& notes)
 {
     const int pair = p.buttonExecute.width + kGap + p.buttonExit.width;
     const int left = (width - pair) / 2;
@@ -106,7 +126,27 @@ void layoutFilterPanel(FilterPlaces& p, int width, int height)
         box->top = below->top - kGap - box->height;
         below = box;
     }
-    move(p.tree, p.tree.left, p.tree.top, width - p.tree.left - 45, p.checkFinished.top - kGap - p.tree.top);
+    const FilterPlaces built;
+    const int treeBottom = p.checkFinished.top - kGap;
+    // The notes take the room the tree can give, one under the other, each followed by a gap.
+    std::array<int, 2> rooms{notes.from > 0 ? notes.from + kNoteGap : 0, notes.to > 0 ? notes.to + kNoteGap : 0};
+    shareRoom(rooms, std::max(0, treeBottom - built.tree.top));
+    int top = built.labelTree.top;
+    for (const auto& [note, given] : {std::pair{&p.refusalFrom, rooms[0]}, std::pair{&p.refusalTo, rooms[1]}}) {
+        if (given <= 0)
+            continue;
+        move(*note, built.tree.left, top, refusalNoteWidth(width), std::max(0, given - kNoteGap));
+        top += given;
+    }
+    const int pushed = top - built.labelTree.top;
+    p.labelTree.top = built.labelTree.top + pushed;
+    p.tree.top = built.tree.top + pushed;
+    move(p.tree, p.tree.left, p.tree.top, width - p.tree.left - 45, treeBottom - p.tree.top);
+}
+
+int refusalNoteWidth(int width)
+{
+    return width - FilterPlaces().tree.left - 45;
 }
 
 void layoutPathPanel(PathPlaces& p, int width, bool buttonSelectFolderVisible)

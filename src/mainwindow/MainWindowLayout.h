@@ -53,10 +53,14 @@ struct StatusPanel
     int width = 0;
 };
 
-// The filter pane: the tree, the five shown check boxes and the two buttons under it. The
-// design places are those of a pane 4425 wide and 7185 high.
+// The filter pane: the tree with its caption, the notes of the date boxes above them, the five
+// shown check boxes and the two buttons under the tree. The design places are those of a pane 4425
+// wide and 7185 high.
 struct FilterPlaces
 {
+    TwipsRect refusalFrom{90, 990, 4290, 0};
+    TwipsRect refusalTo{90, 990, 4290, 0};
+    TwipsRect labelTree{90, 990, 0, 0};
     TwipsRect tree{90, 1230, 4290, 3160};
     TwipsRect checkFinished{150, 4495, 4230, 420};
     TwipsRect checkInternal{150, 5020, 4230, 240};
@@ -122,9 +126,25 @@ void layoutAuthorizationBox(AuthorizationPlaces& places, int boxInnerWidth);
 void resizeProgressBar(StatusBarPlaces& places, const TwipsRect& statusBar, int innerHeight, const StatusPanel& zipBar,
                        const StatusPanel& progressBar);
 
+// The heights the notes of the two date boxes need at the width refusalNoteWidth gives; 0 for a
+// note not shown.
+struct RefusalNoteHeights
+{
+    int from = 0;
+    int to = 0;
+};
+
+// The width of a date box's note in a filter pane of this width: that of the tree.
+int refusalNoteWidth(int width);
+
 // From the pane's bottom up: the button pair centred 105 above the bottom, the check boxes 105
 // apart above it, the tree filling the room to 45 before the right edge and 105 above the boxes.
-void layoutFilterPanel(FilterPlaces& places, int width, int height);
+// The notes of the date boxes that refused a text stand under the period, the one of "с" above
+// the one of "по", where the tree's caption was built; the caption and the tree move down by the
+// room they take, so that a note hides no organisation and no control. The tree gives them at most
+// its own height, shared between the two when they need more: a note is then cut at its bottom
+// (its whole text is in its tooltip too), and neither is left out.
+void layoutFilterPanel(FilterPlaces& places, int width, int height, const RefusalNoteHeights& notes = {});
 void layoutPathPanel(PathPlaces& places, int width, bool buttonSelectFolderVisible);
 
 // The client area of a tab strip, the area under its tabs, in the strip's container.

@@ -1,7 +1,12 @@
 #include "RefusalBalloon.h"
 
+#include <algorithm>
+
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPalette>
+
+#include "dialogs/Twips.h"
 
 namespace mainwindow {
 
@@ -16,6 +21,8 @@ RefusalBalloon::RefusalBalloon(QWidget* parent)
     : QLabel(parent)
 {
     setWordWrap(true);
+    // A note cut short by a small window still shows how its reason begins.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameShape(QFrame::Box);
     setMargin(3);
     setAutoFillBackground(true);
@@ -32,6 +39,11 @@ void RefusalBalloon::showUnder(const QWidget& box, const QString& reason)
 {
     setText(reason);
     setToolTip(reason);
+    if (placing() != nullptr) {
+        show();
+        relayout();
+        return;
+    }
     const QWidget* container = parentWidget();
     const QPoint below = box.mapTo(container, QPoint(0, box.height() + kGap));
     const int width = std::max(box.width(), container->width() - 2 * kMargin);
@@ -41,11 +53,38 @@ void RefusalBalloon::showUnder(const QWidget& box, const QString& reason)
     raise();
 }
 
+void RefusalBalloon::withdraw()
+{
+    if (isHidden())
+        return;
+    hide();
+    relayout();
+}
+
+int RefusalBalloon::heightIn(int width) const
+{
+    return isHidden() ? 0 : dialogs::pixelsToTwips(heightForWidth(dialogs::twipsToPixels(width)));
+}
+
 void RefusalBalloon::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    hide();
+    withdraw();
     emit dismissed();
+}
+
+QLayout* RefusalBalloon::placing() const
+{
+    QLayout* layout = parentWidget()->layout();
+    return layout != nullptr && layout->indexOf(this) >= 0 ? layout : nullptr;
+}
+
+void RefusalBalloon::relayout() const
+{
+    if (QLayout* layout = placing()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 } // namespace mainwindow

@@ -523,9 +523,11 @@ bool frmDiadocUnloadDocs::takeTypedDates()
     const bool toTaken = m_c.theDateTo->takeText();
     if (fromTaken && toTaken)
         return true;
-    // "Оставлена дата" alone reads as if the run went on with the date kept.
-    for (DateBox* box : {m_c.theDateFrom, m_c.theDateTo})
-        box->prefaceRefusal(u"Выгрузка не начата: дата не принята. "_s);
+    // "Оставлена дата" alone reads as if the run went on with the date kept. The box is named:
+    // both notes may be shown, one under the other.
+    m_c.theDateFrom->prefaceRefusal(u"Выгрузка не начата: дата «с» не принята. "_s);
+    m_c.theDateTo->prefaceRefusal(u"Выгрузка не начата: дата «по» не принята. "_s);
+    // The focus goes where the person reads first: the box whose note is the upper one.
     (fromTaken ? m_c.theDateTo : m_c.theDateFrom)->setFocus(Qt::OtherFocusReason);
     return false;
 }

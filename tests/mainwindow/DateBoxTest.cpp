@@ -231,7 +231,7 @@ TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, u"15.03.2024"_s);
     QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(box->date(), QDate(2024, 3, 16)) << "the arrows step the day of the date taken";
+    EXPECT_EQ(box->date(), QDate(2025, 3, 15)) << "the year, where the typing left the cursor";
 
     // The calendar opens from the box's button and its choice lands in the box.
     auto* button = box->findChild<QToolButton*>();
@@ -240,7 +240,7 @@ TEST_F(DateBoxWindowTest, ArrowsAndCalendarStillWork)
     QCalendarWidget* calendar = box->calendarWidget();
     EXPECT_TRUE(calendar->isVisible());
     calendar->setSelectedDate(QDate(2024, 2, 29));
-    EXPECT_EQ(box->date(), QDate(2024, 3, 16)) << "moving in the calendar chooses nothing yet";
+    EXPECT_EQ(box->date(), QDate(2025, 3, 15)) << "moving in the calendar chooses nothing yet";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(calendar->isVisible());
     EXPECT_EQ(box->date(), QDate(2024, 2, 29));

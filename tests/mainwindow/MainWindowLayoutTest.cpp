@@ -98,6 +98,45 @@ TEST(MainWindowLayout, FilterPaneStacksButtonsBoxesAndTreeFromTheBottomUp)
     EXPECT_EQ(low.checkFinished.top, 4000 - 2690);
 }
 
+// The notes of the date boxes stand under the period, that of "с" above that of "по", where the
+// tree's caption was built; the caption and the tree move down by the room they take. The tree
+// gives them at most its own height, and has its place back when they go.
+TEST(MainWindowLayout, DateNotesTakeTheTreesRoomAndGiveItBack)
+{
+    struct Case
+    {
+        const char* name;
+        RefusalNoteHeights notes;
+        TwipsRect from; // a note not shown keeps its place
+        TwipsRect to;
+        int pushed;
+    };
+    const TwipsRect unshown{90, 990, 4290, 0};
+    const Case cases[] = {
+        {"FromAlone", {600, 0}, {90, 990, 4290, 600}, unshown, 660},
+        {"ToAlone", {0, 600}, unshown, {90, 990, 4290, 600}, 660},
+        {"Both", {600, 750}, {90, 990, 4290, 600}, {90, 1650, 4290, 750}, 1470},
+        // Short of room, an equal share each, or what the smaller one leaves.
+        {"TallerThanTheTree", {2000, 2000}, {90, 990, 4290, 1520}, {90, 2570, 4290, 1520}, 3160},
+        {"OneTallerThanTheTree", {600, 3000}, {90, 990, 4290, 600}, {90, 1650, 4290, 2440}, 3160},
+        {"AloneTallerThanTheTree", {0, 4000}, unshown, {90, 990, 4290, 3100}, 3160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilterPlaces p;
+        layoutFilterPanel(p, 4425, 7185, c.notes);
+        EXPECT_EQ(p.refusalFrom, c.from);
+        EXPECT_EQ(p.refusalTo, c.to);
+        EXPECT_EQ(p.labelTree.top, 990 + c.pushed);
+        EXPECT_EQ(p.tree, (TwipsRect{90, 1230 + c.pushed, 4290, 3160 - c.pushed}));
+        EXPECT_EQ(p.checkFinished.top, 7185 - 2690) << "nothing under the tree moves";
+
+        layoutFilterPanel(p, 4425, 7185);
+        EXPECT_EQ(p.labelTree.top, 990);
+        EXPECT_EQ(p.tree, (TwipsRect{90, 1230, 4290, 3160}));
+    }
+}
+
 TEST(MainWindowLayout, FolderBoxLeavesRoomForTheFolderButtonWhenShown)
 {
     PathPlaces shown;

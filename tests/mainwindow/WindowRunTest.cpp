@@ -4,6 +4,7 @@
 #include "WindowRunFixture.h"
 #include "core/DateText.h"
 #include "mainwindow/OrganisationTree.h"
+#include "mainwindow/RefusalBalloon.h"
 #include "platform/diadoc/SandboxService.h"
 #include "run/StartSequence.h"
 
@@ -386,7 +387,7 @@ TEST_F(WindowRunTest, TheStartReadsTheTypedDatesAndDoesNotGoWhileOneIsRefused)
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_TRUE(to.isRefused());
         // Said once, whatever the number of presses.
-        EXPECT_EQ(to.refusal(), u"Выгрузка не начата: дата не принята. Нет такой даты: 31.02.24. Оставлена дата "_s
+        EXPECT_EQ(to.refusal(), u"Выгрузка не начата: дата «по» не принята. Нет такой даты: 31.02.24. Оставлена дата "_s
                                     + core::dateText(before) + u'.')
             << to.refusal().toStdString();
         EXPECT_TRUE(to.hasFocus());
@@ -404,6 +405,114 @@ TEST_F(WindowRunTest, TheStartReadsTheTypedDatesAndDoesNotGoWhileOneIsRefused)
     EXPECT_EQ(options.GetDefault_ToDate(), u"30.06.2024"_s);
     EXPECT_FALSE(to.isRefused());
 }
+
+namespace {
+
+// Where a widget lies in another, in the other's coordinates.
+QRect placeIn(const QWidget& widget, const QWidget& in)
+{
+    return QRect(widget.mapTo(&in, QPoint(0, 0)), widget.size());
+}
+
+} // namespace
+
+class WindowDateNotesTest : public WindowRunFixture, public testing::WithParamInterface<QSize>
+{
+protected:
+    // Every control of the filter pane that a note could hide, and every organisation the tree
+    // shows, lie apart from the note; the note shows its whole text.
+    static void expectHidesNothing(const MainWindowControls& c, const QLabel& note)
+    {
+        SCOPED_TRACE(note.objectName().toStdString());
+        QWidget& pane = *c.thePanelFilter;
+        const QRect place = placeIn(note, pane);
+        EXPECT_GE(note.height(), note.heightForWidth(note.width())) << "the whole text";
+        for (QWidget* control : pane.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == &note || !control->isVisible() || qobject_cast<RefusalBalloon*>(control) != nullptr)
+                continue;
+            EXPECT_FALSE(place.intersects(placeIn(*control, pane))) << control->objectName().toStdString();
+        }
+        QTreeWidget& tree = *c.theTreeViewPersons;
+        for (QTreeWidgetItemIterator item(&tree); *item != nullptr; ++item) {
+            const QRect shown = tree.visualItemRect(*item).intersected(tree.viewport()->rect());
+            if (shown.isEmpty())
+                continue;
+            const QRect itemPlace(tree.viewport()->mapTo(&pane, shown.topLeft()), shown.size());
+            EXPECT_FALSE(place.intersects(itemPlace)) << (*item)->text(0).toStdString();
+        }
+    }
+};
+
+// Both dates refused at a start: each reason is seen whole, beside the period, the one of "с"
+// above the one of "по", and the focus is in "с". No note hides an organisation of the tree or a
+// control: the pane makes room for the notes, and takes it back when they go.
+TEST_P(WindowDateNotesTest, BothRefusalsAreSeenAndHideNothing)
+{
+    const auto window = load();
+    window->resize(GetParam());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const MainWindowControls& c = window->controls();
+    QTreeWidget& tree = *c.theTreeViewPersons;
+    ASSERT_GT(tree.topLevelItemCount(), 0);
+    const QRect treeBefore = tree.geometry();
+    DateBox& from = *c.theDateFrom;
+    DateBox& to = *c.theDateTo;
+
+    // "с" typed with a dot lost and left by Tab, "по" begun, then the start.
+    from.setFocus();
+    QTest::keyClick(&from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&from, u"01.012024"_s);
+    QTest::keyClick(&from, Qt::Key_Tab);
+    ASSERT_TRUE(to.hasFocus());
+    QTest::keyClicks(&to, u"30.06"_s);
+    execute(*window);
+    EXPECT_TRUE(listener.ended.empty()) << "no run";
+
+    auto* fromNote = window->findChild<QLabel*>(u"theDateFromRefusal"_s);
+    auto* toNote = window->findChild<QLabel*>(u"theDateToRefusal"_s);
+    ASSERT_NE(fromNote, nullptr);
+    ASSERT_NE(toNote, nullptr);
+    EXPECT_TRUE(fromNote->isVisible());
+    EXPECT_TRUE(toNote->isVisible());
+    EXPECT_EQ(fromNote->text(), from.refusal());
+    EXPECT_EQ(toNote->text(), to.refusal());
+    EXPECT_TRUE(from.refusal().startsWith(u"Выгрузка не начата: дата «с» не принята. Это не дата: 01.012024."_s))
+        << from.refusal().toStdString();
+    EXPECT_TRUE(
+        to.refusal().startsWith(u"Выгрузка не начата: дата «по» не принята. Дата набрана не полностью: 30.06."_s))
+        << to.refusal().toStdString();
+    EXPECT_TRUE(from.hasFocus()) << "the box whose note is the upper one";
+    const QRect period = placeIn(to, *c.thePanelFilter).united(placeIn(from, *c.thePanelFilter));
+    EXPECT_GE(fromNote->y(), period.bottom()) << "under the period";
+    EXPECT_LE(fromNote->geometry().bottom(), toNote->y()) << "the note of «с» above that of «по»";
+    expectHidesNothing(c, *fromNote);
+    expectHidesNothing(c, *toNote);
+    const QRect first = tree.visualItemRect(tree.topLevelItem(0));
+    EXPECT_TRUE(tree.viewport()->rect().contains(first)) << "the first organisation is seen whole";
+    testsupport::screenshot(*window,
+                            u"mainwindow-dates-refused-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+
+    // The person clicks the upper note away: the other moves up under the period.
+    const int upperTop = fromNote->y();
+    QTest::mouseClick(fromNote, Qt::LeftButton);
+    EXPECT_FALSE(fromNote->isVisible());
+    EXPECT_FALSE(from.isRefused());
+    EXPECT_EQ(toNote->y(), upperTop);
+    expectHidesNothing(c, *toNote);
+    // The last note goes with the next date typed: the tree has its room back.
+    to.setFocus();
+    QTest::keyClick(&to, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&to, u"30.06.24"_s);
+    EXPECT_FALSE(toNote->isVisible());
+    EXPECT_EQ(tree.geometry(), treeBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowDateNotesTest, testing::Values(QSize(942, 598), QSize(1280, 800)),
+                         [](const testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
+                         });
 
 // The question about a folder better avoided is the only box of a start that the person declines:
 // the refusal is not shown again.
