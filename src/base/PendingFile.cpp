@@ -52,6 +52,13 @@ PendingFile::PendingFile(int folder, Options options)
 {
 }
 
+PendingFile::PendingFile(const QByteArray& folderPath, Options options)
+    : m_folder(AT_FDCWD)
+    , m_prefix(folderPath + '/')
+    , m_options(std::move(options))
+{
+}
+
 PendingFile::~PendingFile()
 {
     drop();
@@ -107,7 +114,8 @@ void PendingFile::removeLeftovers(int folder)
 int PendingFile::open(const QByteArray& target)
 {
     if (m_options.unnamed) {
-        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_fd =
+            ::openat(m_folder, m_prefix.isEmpty() ? "." : m_prefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_unnamed = true;
             report(Step::Unnamed);
@@ -118,7 +126,12 @@ int PendingFile::open(const QByteArray& target)
             return errno;
     }
     // A killed writer's hidden files go before this one adds its own.
-    removeLeftovers(m_folder);
+    if (m_prefix.isEmpty()) {
+        removeLeftovers(m_folder);
+    } else if (const int folder = ::open(m_prefix.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        removeLeftovers(folder);
+        ::close(folder);
+    }
     if (const int error = openHidden(target); error != 0)
         return error;
     report(Step::Hidden);
@@ -128,18 +141,18 @@ int PendingFile::open(const QByteArray& target)
 bool PendingFile::lockAsMine(const QByteArray& name)
 {
     // A sweep that came between the making and the locking took the file away: it is not ours.
-    return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && namesFile(m_folder, name, m_fd);
+    return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && namesFile(m_folder, at(name), m_fd);
 }
 
 int PendingFile::openHidden(const QByteArray& target)
 {
     // Until it has the old file's permissions, content that replaces a file is its owner's alone.
     const mode_t permissions =
-        m_options.keepPermissions && StandingName::at(m_folder, target).kind() == StandingName::Kind::File ? 0600
-                                                                                                           : 0666;
+        m_options.keepPermissions && StandingName::at(m_folder, at(target)).kind() == StandingName::Kind::File ? 0600
+                                                                                                               : 0666;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const QByteArray candidate = hiddenName();
-        m_fd = ::openat(m_folder, candidate.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+        m_fd = ::openat(m_folder, at(candidate).constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                         permissions);
         if (m_fd < 0 && errno != EEXIST)
             return errno;
@@ -161,7 +174,8 @@ int PendingFile::linkHidden()
         return errno;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         const QByteArray candidate = hiddenName();
-        if (::linkat(AT_FDCWD, selfPath(m_fd).constData(), m_folder, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, selfPath(m_fd).constData(), m_folder, at(candidate).constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
             m_hidden = candidate;
             return 0;
         }
@@ -194,13 +208,13 @@ PendingFile::Outcome PendingFile::name(const QByteArray& name)
     }
     if (m_unnamed) {
         // A free name is taken at once, with no look at it beforehand.
-        if (::linkat(AT_FDCWD, selfPath(m_fd).constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, selfPath(m_fd).constData(), m_folder, at(name).constData(), AT_SYMLINK_FOLLOW) == 0) {
             const int closed = ::close(m_fd);
             const int error = errno;
             m_fd = -1;
             if (closed != 0) {
                 // What the file system refused at the end may be missing from the content.
-                ::unlinkat(m_folder, name.constData(), 0);
+                ::unlinkat(m_folder, at(name).constData(), 0);
                 return failed(error);
             }
             report(Step::Named);
@@ -209,7 +223,7 @@ PendingFile::Outcome PendingFile::name(const QByteArray& name)
         if (errno != EEXIST)
             return failed(errno);
     }
-    const StandingName standing = StandingName::at(m_folder, name);
+    const StandingName standing = StandingName::at(m_folder, at(name));
     switch (standing.kind()) {
     case StandingName::Kind::Unknown:
         return failed(standing.error());
@@ -218,7 +232,7 @@ PendingFile::Outcome PendingFile::name(const QByteArray& name)
         outcome.refused = standing.mode();
         return outcome;
     case StandingName::Kind::File:
-        if (::faccessat(m_folder, name.constData(), W_OK, 0) != 0) {
+        if (::faccessat(m_folder, at(name).constData(), W_OK, 0) != 0) {
             outcome.notWritable = errno == EACCES || errno == EROFS || errno == EPERM;
             return failed(outcome.notWritable ? 0 : errno);
         }
@@ -240,7 +254,7 @@ PendingFile::Outcome PendingFile::name(const QByteArray& name)
         return failed(closeError);
     // rename replaces the name in one step, a link there included (never what it leads to); a
     // folder put there meanwhile refuses it.
-    if (::renameat(m_folder, m_hidden.constData(), m_folder, name.constData()) != 0)
+    if (::renameat(m_folder, at(m_hidden).constData(), m_folder, at(name).constData()) != 0)
         return failed(errno);
     m_hidden.clear();
     report(Step::Named);
@@ -253,7 +267,7 @@ void PendingFile::drop()
         ::close(m_fd);
     m_fd = -1;
     if (!m_hidden.isEmpty())
-        ::unlinkat(m_folder, m_hidden.constData(), 0);
+        ::unlinkat(m_folder, at(m_hidden).constData(), 0);
     m_hidden.clear();
 }
 

@@ -56,6 +56,9 @@ public:
 
     // The content goes into the folder (a descriptor, O_PATH will do) that the caller keeps open.
     PendingFile(int folder, Options options);
+    // The content goes into the folder of that path, which is not opened for it: a writer that
+    // holds no descriptor of the folder saves its open and close.
+    PendingFile(const QByteArray& folderPath, Options options);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -82,8 +85,12 @@ private:
     bool lockAsMine(const QByteArray& name);
     int linkHidden();
     void report(Step step) const;
+    // A name inside the folder as the system calls take it with the folder's descriptor.
+    QByteArray at(const QByteArray& name) const { return QByteArray(m_prefix).append(name); }
 
     int m_folder = -1;
+    // The folder's path and "/" when the folder is given by its path (m_folder is then AT_FDCWD).
+    QByteArray m_prefix;
     Options m_options;
     int m_fd = -1;
     bool m_unnamed = false;

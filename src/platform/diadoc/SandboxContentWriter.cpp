@@ -58,30 +58,20 @@ public:
     explicit ContentFile(const QString& path)
         : m_shownName(QFileInfo(path).fileName())
         , m_name(core::LocalPath::encoded(m_shownName))
-        , m_folder(::open(core::LocalPath::encoded(QFileInfo(path).absolutePath()).constData(),
-                          O_PATH | O_DIRECTORY | O_CLOEXEC))
-        , m_openError(m_folder < 0 ? errno : 0)
+        , m_folder(core::LocalPath::encoded(QFileInfo(path).absolutePath()))
     {
-    }
-    ~ContentFile()
-    {
-        m_pending.reset();
-        if (m_folder >= 0)
-            ::close(m_folder);
     }
     ContentFile(const ContentFile&) = delete;
     ContentFile& operator=(const ContentFile&) = delete;
 
     void write(const QByteArray& bytes)
     {
-        // The folder is not looked at beforehand (a call for every document): its absence is told
-        // by opening it.
-        if (m_openError == ENOENT || m_openError == ENOTDIR)
-            SandboxService::raise(QString::fromUtf16(sandboxtext::kPathNotFound), kFailure);
-        if (m_folder < 0)
-            raiseFileFailure(m_openError, sandboxtext::kCannotOpenFile, kFailure);
+        // The folder is neither looked at nor opened beforehand (calls for every document): its
+        // absence is told by the first file made in it.
         m_pending = std::make_unique<core::PendingFile>(m_folder, core::PendingFile::Options{});
-        if (const int error = m_pending->open(); error != 0)
+        if (const int error = m_pending->open(); error == ENOENT || error == ENOTDIR)
+            SandboxService::raise(QString::fromUtf16(sandboxtext::kPathNotFound), kFailure);
+        else if (error != 0)
             raiseFileFailure(error, sandboxtext::kCannotOpenFile, kFailure);
         if (const int error = core::WholeWrite::toDescriptor(m_pending->descriptor(), bytes.constData(),
                                                              static_cast<std::size_t>(bytes.size()));
@@ -107,8 +97,7 @@ public:
 private:
     QString m_shownName;
     QByteArray m_name;
-    int m_folder = -1;
-    int m_openError = 0;
+    QByteArray m_folder;
     std::unique_ptr<core::PendingFile> m_pending;
 };
 
