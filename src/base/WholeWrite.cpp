@@ -1,8 +1,26 @@
 #include "WholeWrite.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
 #include <QFileDevice>
 
 namespace core {
+
+int WholeWrite::toDescriptor(int fd, const char* data, std::size_t size, const WriteCall& call)
+{
+    for (std::size_t done = 0; done < size;) {
+        const long put =
+            call ? call(fd, data + done, size - done) : static_cast<long>(::write(fd, data + done, size - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
 
 bool WholeWrite::write(QFileDevice& file, const char* data, qint64 size)
 {

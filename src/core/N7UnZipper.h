@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,9 @@ public:
     // The system's error number behind the last run's failure; 0 when there was none of the
     // system's (core::SystemFailure tells its kind).
     int SystemError = 0;
+    // The entries of the last run written under another name than their own ("Акт.xml" to
+    // "Акт (2).xml"), by their own names with "/" between folders.
+    QHash<QString, QString> RenamedFiles;
 
     // Runs the job as its fields stand; 0 is success. With RaiseErrorOnFail another code raises
     // error 1000 + code with the code's text.

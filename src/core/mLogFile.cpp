@@ -12,6 +12,8 @@
 #include "BeneathFolder.h"
 #include "MsgBox.h"
 #include "base/LocalPath.h"
+#include "base/SystemErrorText.h"
+#include "base/WholeWrite.h"
 #include "mOther.h"
 #include "platform/zip/EntryName.h"
 
@@ -134,25 +136,25 @@ void mLogFile::AppendToFile(const QString& text)
                                  O_WRONLY | O_CREAT | O_DSYNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (file.get() < 0) {
         const int code = errno;
-        showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code));
+        showCritical(u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(code) + causeOf(code));
         return;
     }
     if (::lseek(file.get(), 0, SEEK_END) < 0) {
-        showCritical(u"Не удалось переместить указатель в конец файла."_s);
+        const int code = errno;
+        showCritical(u"Не удалось переместить указатель в конец файла."_s + causeOf(code));
         return;
     }
     const QByteArray bytes = utf16le(text);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            showCritical(u"Ошибка при записи в файл."_s);
-            return;
-        }
-        written += n;
-    }
+    if (const int code =
+            WholeWrite::toDescriptor(file.get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        code != 0)
+        showCritical(u"Ошибка при записи в файл."_s + causeOf(code));
+}
+
+QString mLogFile::causeOf(int code) const
+{
+    // After the failure's message, each on a line of its own: which file, and the system's reason.
+    return u"\r\nФайл журнала: \""_s + m_writtenName + u"\"\r\nПричина: "_s + systemErrorText(code);
 }
 
 void mLogFile::showCritical(const QString& message)

@@ -41,6 +41,8 @@ public:
 private:
     void AppendToFile(const QString& text);
     void showCritical(const QString& message);
+    // The log file's name and the system's text of the cause, said after a failure's message.
+    QString causeOf(int code) const;
 
     UiServices& m_ui;
     Clock m_localNow;

@@ -100,6 +100,7 @@ int mUnzipper::RunUnzip(N7UnZipper& job)
                                                 m_excludeTable.data(), &m_options, &m_callbacks);
     job.UnzippedFileNames = std::exchange(m_names, nullptr);
     job.SystemError = m_callbacks.SystemError;
+    job.RenamedFiles = std::exchange(m_callbacks.RenamedEntries, {});
     return code;
 }
 

@@ -463,6 +463,7 @@ int AsyncContents::РаспаковатьContentZip(const Record& aRec, const QS
             m_log.WriteLogFile(u"Перед "_s + call);
             code = job.DoUnzipping();
             systemError = job.SystemError;
+            rec.RenamedContentFiles = job.RenamedFiles;
             m_log.WriteLogFile(u"После "_s + call);
         }
         if (code == 0)

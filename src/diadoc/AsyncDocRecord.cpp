@@ -73,6 +73,7 @@ void AsyncDocRecord::copyProperties(const platform::diadoc::DiadocDocument& doc,
 void AsyncDocRecord::clearDownload()
 {
     PathForDownload.clear();
+    RenamedContentFiles.clear();
     AsyncResultContentDoc.reset();
     clearOutcome();
 }

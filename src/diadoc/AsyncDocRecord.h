@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QString>
 
 #include "RecordOutcome.h"
@@ -56,6 +57,9 @@ public:
     // The same folder as it was created for the download; set when the download starts.
     QString PathForDownload;
     bool LoadContentByZip = false;
+    // The content files the unpacking wrote under another name than their own ("Акт.xml" to
+    // "Акт (2).xml"): the metadata file names the files really written.
+    QHash<QString, QString> RenamedContentFiles;
     std::shared_ptr<platform::diadoc::DiadocAsyncResult> AsyncResultContentDoc;
     // State (RecordOutcome): 0 while nothing has failed, 9 after a failed start or result.
 

@@ -539,8 +539,8 @@ void Fetchling::fAsyncDocs_OnBeforeAddInUnloadedList(const std::shared_ptr<diado
         if (m_excludeMHD)
             m_powersOfAttorney->УдалениеФайловМЧД(rec.Path, level.handle->path(), *rec.DiadocDocument);
         // Written into the folder the download went to, through the descriptor held for it.
-        const QString text =
-            m_metadata->SaveN7L(*level.handle, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции, rec.Path);
+        const QString text = m_metadata->SaveN7L(*level.handle, *rec.DiadocDocument, rec.KeyОрганизацииВКоллекции,
+                                                 rec.Path, rec.RenamedContentFiles);
         if (!text.isEmpty())
             rCancelReason = text;
         rec.DiadocDocument.reset();

@@ -161,7 +161,8 @@ QString MetadataFile::SaveN7L(const QString& folder, platform::diadoc::DiadocDoc
 }
 
 QString MetadataFile::SaveN7L(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
-                              const QString& organisationKey, const QString& shown)
+                              const QString& organisationKey, const QString& shown,
+                              const QHash<QString, QString>& renamed)
 {
     try {
         const QString link = shortcut(QString::fromUtf16(kDiadocWebAddress) + doc.PathURL());
@@ -172,7 +173,7 @@ QString MetadataFile::SaveN7L(const core::FolderHandle& folder, platform::diadoc
 
         const QString& named = shown.isEmpty() ? folder.path() : shown;
         log(u"Перед формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
-        const QString xml = buildText(folder, doc, organisationKey);
+        const QString xml = buildText(folder, doc, organisationKey, renamed);
         log(u"После формированием DCInfo.n7l (+доверенности, +метаданные) для "_s + named);
 
         return core::mOther::SaveStringToFileAt(folder.descriptor(), QString::fromUtf16(kMetadataFileName), xml, true);
@@ -182,7 +183,7 @@ QString MetadataFile::SaveN7L(const core::FolderHandle& folder, platform::diadoc
 }
 
 QString MetadataFile::buildText(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
-                                const QString& organisationKey)
+                                const QString& organisationKey, const QHash<QString, QString>& renamed)
 {
     QString xml = u"<?xml version=\"1.0\" encoding=\"windows-1251\" ?>"_s + kCrLf;
     xml += u"<Document DocSource=\"Диадок\" GeneratedBy=\"N7_Fetchling\" GeneratedByAdd=\""_s
@@ -213,7 +214,9 @@ QString MetadataFile::buildText(const core::FolderHandle& folder, platform::diad
     xml += element(u"RecipientResponseStatus"_s, doc.RecipientResponseStatus());
     xml += element(u"SenderSignatureStatus"_s, doc.SenderSignatureStatus());
     xml += element(u"Direction"_s, doc.Direction());
-    xml += element(u"Filename"_s, doc.FileName());
+    // The file the run wrote: a name taken by something else (a folder) gave the content another.
+    const QString fileName = doc.FileName();
+    xml += element(u"Filename"_s, renamed.value(fileName, fileName));
     xml += element(u"PathURL"_s, QString::fromUtf16(kDiadocWebAddress) + doc.PathURL());
     xml += element(u"DocumentId"_s, doc.DocumentId());
     xml += element(u"PackageId"_s, doc.PackageId());

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include "ProtocolSource.h"
@@ -34,9 +35,11 @@ public:
     // The run log names the folder as shown (the folder itself when none is given).
     QString SaveN7L(const QString& folder, platform::diadoc::DiadocDocument& doc, const QString& organisationKey,
                     const QString& shown = {});
-    // The same into a folder held open: every file goes through its descriptor.
+    // The same into a folder held open: every file goes through its descriptor. The content files
+    // written under another name than their own (by their own names) are named as written.
     QString SaveN7L(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
-                    const QString& organisationKey, const QString& shown = {});
+                    const QString& organisationKey, const QString& shown = {},
+                    const QHash<QString, QString>& renamed = {});
 
     // Escapes the five characters XML reserves, in a fixed order; changes the text and returns it.
     static QString& ekran(QString& text);
@@ -51,7 +54,7 @@ public:
 
 private:
     QString buildText(const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc,
-                      const QString& organisationKey);
+                      const QString& organisationKey, const QHash<QString, QString>& renamed);
     void appendPowersOfAttorney(QString& xml, const core::FolderHandle& folder, platform::diadoc::DiadocDocument& doc);
     void appendMetadata(QString& xml, const platform::diadoc::DiadocDocument& doc);
     void log(const QString& text);

@@ -12,6 +12,8 @@
 
 #include "base/LocalPath.h"
 #include "base/NotAFile.h"
+#include "base/PendingFile.h"
+#include "base/StandingName.h"
 #include "core/BeneathFolder.h"
 #include "core/FileFailure.h"
 
@@ -30,12 +32,6 @@ bool sameFile(int descriptor, int folder, const QByteArray& name)
     struct stat named = {};
     return ::fstat(descriptor, &held) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-bool isLink(int folder, const QByteArray& name)
-{
-    struct stat named = {};
-    return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode);
 }
 
 } // namespace
@@ -63,23 +59,33 @@ void UnloadFolderLock::take()
     const int folder = m_folder->handle().descriptor();
     const QByteArray name = core::LocalPath::encoded(QString::fromUtf16(kFileName));
     for (int turn = 0; turn < kMaxTurns; ++turn) {
-        // O_NONBLOCK: a FIFO at the name is not waited on; what stands there is looked at below.
+        // What stands at the name is looked at before anything is opened there: a folder, a FIFO,
+        // a socket or a device is neither opened nor replaced, and a link planted at the name (an
+        // earlier run's folder may hold anything) gives way to the lock file: the link itself is
+        // removed, never what it leads to.
+        const core::StandingName standing = core::StandingName::at(folder, name);
+        if (standing.kind() == core::StandingName::Kind::NotAFile) {
+            m_failure = EEXIST;
+            m_standing = standing.mode();
+            return;
+        }
+        if (standing.kind() == core::StandingName::Kind::Link && ::unlinkat(folder, name.constData(), 0) != 0
+            && errno != ENOENT) {
+            m_failure = errno;
+            return;
+        }
+        // O_NOFOLLOW and O_NONBLOCK: whatever was put at the name since the look is not followed
+        // nor waited on; what was opened is looked at below.
         const int descriptor =
             ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (descriptor < 0) {
-            const int code = errno;
-            // A link planted at the name (an earlier run's folder may hold anything) gives way to
-            // the lock file: the link itself is removed, never what it leads to.
-            if (code == ELOOP && isLink(folder, name) && ::unlinkat(folder, name.constData(), 0) == 0)
+            if (errno == ELOOP)
                 continue;
-            m_failure = code;
-            struct stat standing = {};
-            if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)
-                && !S_ISLNK(standing.st_mode))
-                m_standing = standing.st_mode;
+            m_failure = errno;
             return;
         }
-        // Anything but a plain file (a FIFO, a device) is neither locked nor, at the end, removed.
+        // Anything but a plain file put there since the look is neither locked nor, at the end,
+        // removed.
         if (struct stat opened = {}; ::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             m_failure = EEXIST;
             m_standing = opened.st_mode;
@@ -99,6 +105,8 @@ void UnloadFolderLock::take()
         if (sameFile(descriptor, folder, name)) {
             m_name = name;
             m_descriptor = descriptor;
+            // What writers killed in an earlier run left under hidden names goes at this run's start.
+            core::PendingFile::removeLeftovers(folder);
             return;
         }
         ::close(descriptor);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/SystemErrorText.h"
 #include "core/mLogFile.h"
 #include "platform/family/ErrorDialog.h"
 #include "platform/family/SplashWindow.h"
@@ -120,7 +121,11 @@ TEST_F(LogFileTest, FailuresShowTheirMessageAndLoseOnlyTheLine)
     ui.expectBox(1);
     log.StartLogFile(root.path() + u"/missing/"_s, QString());
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].prompt, u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(ENOENT));
+    // The message names the log file and the system's reason.
+    EXPECT_EQ(ui.boxes[0].prompt, u"Не удалось открыть или создать файл. Ошибка: "_s + QString::number(ENOENT)
+                                      + u"\r\nФайл журнала: \""_s + root.path()
+                                      + u"/missing/Log_2024-03-05_09-07-02.txt\"\r\nПричина: "_s
+                                      + core::systemErrorText(ENOENT));
     EXPECT_EQ(ui.boxes[0].title, u"Ларимо-9: Фетчлинг."_s);
     EXPECT_EQ(ui.boxes[0].style, 16);
 
@@ -131,7 +136,8 @@ TEST_F(LogFileTest, FailuresShowTheirMessageAndLoseOnlyTheLine)
     ui.expectBox(1);
     log.StartLogFile(u"/dev/"_s, u"full"_s);
     ASSERT_EQ(ui.boxes.size(), 3u);
-    EXPECT_EQ(ui.boxes[2].prompt, u"Ошибка при записи в файл."_s);
+    EXPECT_EQ(ui.boxes[2].prompt, u"Ошибка при записи в файл.\r\nФайл журнала: \"/dev/full\"\r\nПричина: "_s
+                                      + core::systemErrorText(ENOSPC));
     EXPECT_TRUE(ui.allScriptedAnswersUsed());
 }
 

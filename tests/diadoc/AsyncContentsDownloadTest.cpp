@@ -1,6 +1,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,24 +227,29 @@ TEST_F(DownloadTest, HostileArchiveLandsInsideTheDocumentsFolder)
 class FailingUnzip final : public platform::zip::UnzipLibrary
 {
 public:
-    explicit FailingUnzip(int code)
+    explicit FailingUnzip(int code, int systemError = 0)
         : m_code(code)
+        , m_systemError(systemError)
     {
     }
-    int Wiz_SingleEntryUnzip(int, char**, int, char**, platform::zip::DCL*, platform::zip::USERFUNCTIONS*) override
+    int Wiz_SingleEntryUnzip(int, char**, int, char**, platform::zip::DCL*,
+                             platform::zip::USERFUNCTIONS* callbacks) override
     {
+        if (callbacks)
+            callbacks->SystemError = m_systemError;
         return m_code;
     }
 
 private:
     int m_code;
+    int m_systemError;
 };
 
 class FailingLibraries final : public platform::zip::Libraries
 {
 public:
-    explicit FailingLibraries(int code)
-        : m_unzip(code)
+    explicit FailingLibraries(int code, int systemError = 0)
+        : m_unzip(code, systemError)
     {
     }
     platform::zip::UnzipLibrary* loadUnzip(const QString&) override { return &m_unzip; }
@@ -273,6 +279,29 @@ TEST_F(DownloadTest, UnpackFailureNamesItsCodeAndHintsAtDiskSpaceForFifty)
                                            + u"/content.zip\" возникла ошибка: "_s + ending);
         EXPECT_EQ(r->State, 0);
         EXPECT_TRUE(QFile::exists(folder + u"/content.zip"_s));
+    }
+}
+
+// The unzip's code 50 stands for any failed write: the advice about disk space is given for a full
+// disk alone (or a failure whose cause the system did not name), never for too many open files or
+// a refused permission.
+TEST_F(DownloadTest, TheDiskSpaceAdviceFollowsTheSystemsCauseOfAFailedWrite)
+{
+    const QString hint = u"(вероятно на диске не хватает места для файлов)."_s;
+    const std::pair<int, bool> cases[] = {
+        {ENOSPC, true}, {EDQUOT, true}, {0, true}, {EMFILE, false}, {EACCES, false}, {EIO, false},
+    };
+    for (const auto& [error, advised] : cases) {
+        SCOPED_TRACE(error);
+        FailingLibraries failing(50, error);
+        core::mUnzipper failingUnzipper(failing, ui, u"N7_Fetchling"_s);
+        diadoc::AsyncContents q(options, clock, ui, failingUnzipper, log);
+        const QString folder = out + u"/errno"_s + QString::number(error);
+        q.AddNewDocInQueue(task, docs[0], folder, false, true);
+        EXPECT_EQ(q.GetFirstResult(), nullptr);
+        ASSERT_EQ(q.Count(5), 1);
+        const QString description = q.IgnoredList().Item(1)->ErrorDescription;
+        EXPECT_EQ(description.contains(hint), advised) << description.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -139,6 +141,45 @@ TEST_F(FetchlingRunTest, TitlesWithAnEmojiOrHalfAPairAreUnloaded)
         EXPECT_EQ(paths, QStringList({u"emoji-e41b -> Ромашка/2024/Лютик/"_s + emojiTitle + u" ~e41b"_s,
                                       u"half-pair-9d07 -> Ромашка/2024/Лютик/Акт 12 ~9d07"_s}));
     }
+}
+
+// A folder put at a content file's name in the document's folder is neither opened nor replaced:
+// the rerun writes the content under the next free name, its signature keeps its pair's name, and
+// the metadata file names the file the run really wrote.
+TEST_F(FetchlingRunTest, AFolderAtAContentNameGivesTheContentTheNextNameWhichTheMetadataNames)
+{
+    QFile signature(dir.filePath(u"sandbox/content/a.txt.sgn"_s));
+    ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
+    signature.write("signature");
+    signature.close();
+    addDocument(u"act-e41b"_s, {{u"title"_s, u"Акт"_s},
+                                {u"fileName"_s, u"a.txt"_s},
+                                {u"content"_s, QJsonArray{u"content/a.txt"_s, u"content/a.txt.sgn"_s}}});
+    signIn();
+    auto& fetchling = makeEngine();
+    options.Set_LoadContentByZip(1);
+    const QString folder = out + u"Ромашка/2024/Лютик/Акт ~e41b"_s;
+    const auto metadata = [&folder] {
+        QFile file(folder + u"/DCInfo.n7l"_s);
+        return file.open(QIODevice::ReadOnly) ? core::TextCodec::fromCp1251(file.readAll()) : QString();
+    };
+    prepare({});
+    run(nodeKey(u"7701234567"_s, u"770101001"_s));
+    ASSERT_EQ(fetchling.AsyncDocs().UnloadedList().Count(), 1);
+    EXPECT_TRUE(metadata().contains(u"<Filename>a.txt</Filename>"_s));
+
+    ASSERT_TRUE(QFile::remove(folder + u"/a.txt"_s));
+    ASSERT_TRUE(QDir().mkdir(folder + u"/a.txt"_s));
+    prepare({});
+    run(nodeKey(u"7701234567"_s, u"770101001"_s));
+    ASSERT_EQ(fetchling.AsyncDocs().UnloadedList().Count(), 1) << ignoredReasons().values().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(folder + u"/a.txt"_s).isDir());
+    QFile content(folder + u"/a (2).txt"_s);
+    EXPECT_TRUE(content.open(QIODevice::ReadOnly) && content.readAll() == "content");
+    QFile pair(folder + u"/a (2).txt.sgn"_s);
+    EXPECT_TRUE(pair.open(QIODevice::ReadOnly) && pair.readAll() == "signature")
+        << "the signature keeps its pair's name";
+    EXPECT_TRUE(metadata().contains(u"<Filename>a (2).txt</Filename>"_s)) << metadata().toStdString();
 }
 
 } // namespace

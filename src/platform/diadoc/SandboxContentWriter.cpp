@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <zip.h>
 
@@ -19,7 +18,10 @@
 #include "SandboxZipFailure.h"
 #include "base/FailureTexts.h"
 #include "base/LocalPath.h"
+#include "base/NotAFile.h"
+#include "base/PendingFile.h"
 #include "base/SystemFailure.h"
+#include "base/WholeWrite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,106 +45,64 @@ constexpr int kFailure = -2147467259;
     }
 }
 
-// A file that takes its name only when it is complete: a save that fails or is killed leaves no
-// partial file, and a file of an earlier save stays whole until it is replaced. The content goes
-// to an unnamed file where the file system has them, else to a hidden one beside the target.
-class PendingFile final
+// A file that takes its name only when it is complete (core::PendingFile): a save that fails or is
+// killed leaves no partial file, and a file of an earlier save stays whole until it is replaced.
+class ContentFile final
 {
 public:
-    explicit PendingFile(const QString& path)
-        : m_target(core::LocalPath::encoded(path))
+    explicit ContentFile(const QString& path)
+        : m_shownName(QFileInfo(path).fileName())
+        , m_name(core::LocalPath::encoded(m_shownName))
+        , m_folder(core::LocalPath::encoded(QFileInfo(path).absolutePath()))
     {
     }
-    ~PendingFile()
-    {
-        if (!m_name.isEmpty())
-            ::unlink(m_name.constData());
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
 
     void write(const QByteArray& bytes)
     {
-        const QByteArray folder =
-            core::LocalPath::encoded(QFileInfo(core::LocalPath::decoded(m_target)).absolutePath());
-        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL))
-            m_fd = openNamed();
-        // The folder is not looked at beforehand (a call for every document): its absence is told
-        // by the first file made in it.
-        if (m_fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        // The folder is neither looked at nor opened beforehand (calls for every document): its
+        // absence is told by the first file made in it.
+        m_pending = std::make_unique<core::PendingFile>(m_folder, core::PendingFile::Options{});
+        if (const int error = m_pending->open(); error == ENOENT || error == ENOTDIR)
             SandboxService::raise(QString::fromUtf16(sandboxtext::kPathNotFound), kFailure);
-        if (m_fd < 0)
-            raiseFileFailure(errno, sandboxtext::kCannotOpenFile, kFailure);
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t put = ::write(m_fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                raiseFileFailure(put < 0 ? errno : ENOSPC, core::failure::kFileWriteError,
-                                 core::failure::kPathFileAccessNumber);
-            done += put;
-        }
+        else if (error != 0)
+            raiseFileFailure(error, sandboxtext::kCannotOpenFile, kFailure);
+        if (const int error = core::WholeWrite::toDescriptor(m_pending->descriptor(), bytes.constData(),
+                                                             static_cast<std::size_t>(bytes.size()));
+            error != 0)
+            raiseFileFailure(error, core::failure::kFileWriteError, core::failure::kPathFileAccessNumber);
     }
 
-    // Gives the content the target's name, replacing a file there in one step.
+    // Gives the content the target's name, replacing a file there in one step. What is no file
+    // (a folder, a FIFO) is neither replaced nor opened: the client's text for a file it cannot
+    // open, followed by what stands there.
     void commit()
     {
-        if (m_name.isEmpty()) {
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return;
-            // A file is there: the content gets a name of its own, which then replaces it.
-            for (int attempt = 0; errno == EEXIST && attempt < 100 && m_name.isEmpty(); ++attempt) {
-                const QByteArray name = uniqueName();
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-                    m_name = name;
-            }
-            if (m_name.isEmpty())
-                raiseFileFailure(errno, sandboxtext::kCannotOpenFile, kFailure);
-        }
-        if (::rename(m_name.constData(), m_target.constData()) != 0)
-            raiseFileFailure(errno, sandboxtext::kCannotOpenFile, kFailure);
-        m_name.clear();
+        const core::PendingFile::Outcome named = m_pending->name(m_name);
+        m_pending.reset();
+        if (named.refused != 0)
+            SandboxService::raise(QString::fromUtf16(sandboxtext::kCannotOpenFile) + u' '
+                                      + core::notAFileText(m_shownName, named.refused),
+                                  kFailure);
+        if (!named.ok())
+            raiseFileFailure(named.notWritable ? EACCES : named.error, sandboxtext::kCannotOpenFile, kFailure);
     }
 
 private:
-    QByteArray uniqueName() const
-    {
-        const qsizetype slash = m_target.lastIndexOf('/');
-        return m_target.left(slash + 1) + '.' + m_target.mid(slash + 1) + '.'
-               + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-    }
-
-    int openNamed()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = uniqueName();
-            const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_name = name;
-                return fd;
-            }
-            if (errno != EEXIST)
-                return -1;
-        }
-        return -1;
-    }
-
-    QByteArray m_target;
-    int m_fd = -1;
+    QString m_shownName;
     QByteArray m_name;
+    QByteArray m_folder;
+    std::unique_ptr<core::PendingFile> m_pending;
 };
 
 // Writes every file before any takes its name, so that a failed save leaves none of them.
 void writeFiles(const QList<std::pair<QString, QByteArray>>& files)
 {
-    std::vector<std::unique_ptr<PendingFile>> pending;
+    std::vector<std::unique_ptr<ContentFile>> pending;
     pending.reserve(static_cast<std::size_t>(files.size()));
     for (const auto& [path, bytes] : files) {
-        pending.push_back(std::make_unique<PendingFile>(path));
+        pending.push_back(std::make_unique<ContentFile>(path));
         pending.back()->write(bytes);
     }
     for (const auto& file : pending)

@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "XlsxRenderer.h"
 #include "XlsxWriteFailure.h"
 #include "base/NotAFile.h"
+#include "base/StandingName.h"
 #include "base/SystemErrorText.h"
 
 using namespace Qt::StringLiterals;
@@ -25,17 +25,15 @@ namespace platform::excel {
 
 namespace {
 
-// What stands at the name itself, a link not followed: a device such as /dev/null is written in
-// place; a link, a file or nothing there takes the workbook by a rename. A FIFO or a socket is never
-// opened (a writer would wait for a reader that never comes): the save is refused, saying so.
-bool writtenInPlace(const QString& fileName)
+// What stands at the name itself, a link not followed, as every writer of the program judges it: a
+// link, a file or nothing there takes the workbook by a rename. A folder, a FIFO, a socket or a
+// device is never opened nor replaced (a writer would wait for a reader that never comes, or fill
+// what is not a file): the save is refused, saying what stands there.
+void refuseWhatIsNoFile(const QString& fileName)
 {
-    struct stat status = {};
-    if (::lstat(QFile::encodeName(fileName).constData(), &status) != 0)
-        return false;
-    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
-        XlsxWriteFailure::raise(fileName, 0, core::notAFileText(QFileInfo(fileName).fileName(), status.st_mode));
-    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+    const core::StandingName standing = core::StandingName::at(AT_FDCWD, QFile::encodeName(fileName));
+    if (standing.kind() == core::StandingName::Kind::NotAFile)
+        XlsxWriteFailure::raise(fileName, 0, core::notAFileText(QFileInfo(fileName).fileName(), standing.mode()));
 }
 
 } // namespace
@@ -43,27 +41,22 @@ bool writtenInPlace(const QString& fileName)
 void WorkbookFile::save(Workbook& workbook, const QString& fileName)
 {
     // The rendering goes beside the file it becomes: a folder that takes the file takes its scratch
-    // too, whatever the temporary folder allows. A device is written in place; its folder is no
-    // place for scratch.
+    // too, whatever the temporary folder allows.
     const QFileInfo target(fileName);
-    const bool device = writtenInPlace(fileName);
+    refuseWhatIsNoFile(fileName);
     const ScratchSpace temporary(workbook.Application().options().tempPath);
     temporary.removeLeftovers();
-    const ScratchSpace scratch = device ? temporary : ScratchSpace(target.absolutePath(), ScratchSpace::Names::Hidden);
-    if (!device)
-        scratch.removeLeftovers();
+    const ScratchSpace scratch(target.absolutePath(), ScratchSpace::Names::Hidden);
+    scratch.removeLeftovers();
     if (scratch.folder().isEmpty())
         XlsxWriteFailure::raise(fileName, ENOENT, core::systemErrorText(ENOENT));
     errno = 0;
     QTemporaryDir folder(scratch.nameTemplate(u"xlsx"));
     if (!folder.isValid())
-        XlsxWriteFailure::raise(device ? scratch.folder() : fileName, errno, folder.errorString());
+        XlsxWriteFailure::raise(fileName, errno, folder.errorString());
     const QString rendered = folder.filePath(u"workbook.xlsx"_s);
     XlsxRenderer(workbook).render(rendered, folder.path());
-    if (device)
-        copy(rendered, fileName);
-    else
-        replaceName(rendered, fileName);
+    replaceName(rendered, fileName);
 }
 
 void WorkbookFile::copy(const QString& source, const QString& destination)
@@ -76,17 +69,13 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
     if (!input.open(QIODevice::ReadOnly))
         XlsxWriteFailure::raise(source, errno, input.errorString());
 
-    // A device such as /dev/null is written in place; anything else gets a hidden file beside it
-    // that takes the name once the copy is complete.
-    const bool device = writtenInPlace(destination);
-    std::unique_ptr<QFile> output;
-    if (device) {
-        output = std::make_unique<QFile>(destination);
-    } else {
-        auto hidden = std::make_unique<QTemporaryFile>(target.absolutePath() + u"/.~xlsx-XXXXXX"_s);
-        hidden->setAutoRemove(true);
-        output = std::move(hidden);
-    }
+    // A hidden file beside it takes the name once the copy is complete; what is no file at the
+    // name is refused.
+    refuseWhatIsNoFile(destination);
+    QTemporaryFile hidden(target.absolutePath() + u"/.~xlsx-XXXXXX"_s);
+    hidden.setAutoRemove(true);
+    // Opened for writing alone, which the temporary file's own open does not offer.
+    QFile* const output = &hidden;
     errno = 0;
     if (!output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         XlsxWriteFailure::raise(destination, errno, output->errorString());
@@ -106,13 +95,11 @@ void WorkbookFile::copy(const QString& source, const QString& destination)
     errno = 0;
     if (!output->flush() || output->error() != QFileDevice::NoError)
         XlsxWriteFailure::raise(destination, errno, output->errorString());
-    if (!device) {
-        // The hidden file is made for its owner alone; the copy is as readable as its source.
-        output->setPermissions(input.permissions());
-        output->close();
-        // Taken by the name, the hidden file is no longer there for the temporary file to remove.
-        replaceName(output->fileName(), destination);
-    }
+    // The hidden file is made for its owner alone; the copy is as readable as its source.
+    output->setPermissions(input.permissions());
+    output->close();
+    // Taken by the name, the hidden file is no longer there for the temporary file to remove.
+    replaceName(output->fileName(), destination);
 }
 
 void WorkbookFile::replaceName(const QString& source, const QString& destination)

@@ -6,10 +6,10 @@ namespace platform::excel {
 
 class Workbook;
 
-// Puts a workbook under its file name: renders it into a hidden scratch folder beside the file (in
-// the temporary folder for a device), removed on every way out, then gives the result the file's
-// name: the name itself is replaced, never what a link at it leads to. A device is written in place;
-// a FIFO or a socket at the name is refused, never opened.
+// Puts a workbook under its file name: renders it into a hidden scratch folder beside the file,
+// removed on every way out, then gives the result the file's name: the name itself is replaced,
+// never what a link at it leads to. A folder, a FIFO, a socket or a device at the name is refused,
+// never opened nor replaced.
 class WorkbookFile final
 {
 public:

@@ -7,16 +7,14 @@
 #include <system_error>
 #include <utility>
 
-#include <QRandomGenerator>
-
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "EntryName.h"
 #include "base/LocalPath.h"
+#include "base/PendingFile.h"
+#include "base/StandingName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,51 +24,10 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-constexpr char kTemporaryPrefix[] = ".n7unzip-";
-constexpr char kTemporarySuffix[] = ".tmp";
-
 QString folded(const QStringList& folders, const QString& name)
 {
     // Names that differ only in case are one name on the file systems the folder may be shared on.
     return QString(folders.join(u'/') + u'/' + name).toCaseFolded();
-}
-
-// Removes the temporary files that an extraction killed before its end left in the folder. A file
-// still being written is locked by its writer (the lock goes with the writer's process), so an
-// extraction that runs now elsewhere keeps its own.
-void removeLeftovers(int folderFd)
-{
-    // The folder's own descriptor lists it: it serves only as the base of names after this, so
-    // its reading position does not matter, and a folder listed the usual way (a copy of the
-    // descriptor, its flags, a stream) costs several more calls for each document.
-    QList<QByteArray> leftovers;
-    alignas(dirent64) std::array<char, 8192> buffer; // filled by the system before it is read
-    for (;;) {
-        const ssize_t got = ::getdents64(folderFd, buffer.data(), buffer.size());
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            const QByteArrayView name(entry->d_name);
-            if (name.startsWith(kTemporaryPrefix) && name.endsWith(kTemporarySuffix))
-                leftovers.append(name.toByteArray());
-            at += entry->d_reclen;
-        }
-    }
-    for (const QByteArray& name : std::as_const(leftovers)) {
-        const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info = {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd, name.constData(), 0);
-        ::close(fd);
-    }
-}
-
-QByteArray temporaryName()
-{
-    return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + kTemporarySuffix;
 }
 
 } // namespace
@@ -95,6 +52,7 @@ int ExtractFolder::open(int newFolder)
     if (newFolder >= 0) {
         m_rootFd = newFolder;
         m_ownsRoot = false;
+        m_newFolders.insert(m_rootFd);
         return 0;
     }
     // The folder is usually there (the archive lies in it): it is made only when opening it fails.
@@ -108,7 +66,7 @@ int ExtractFolder::open(int newFolder)
     }
     if (m_rootFd < 0)
         return errno;
-    removeLeftovers(m_rootFd);
+    core::PendingFile::removeLeftovers(m_rootFd);
     return 0;
 }
 
@@ -126,38 +84,56 @@ int ExtractFolder::folderFd(const QStringList& folders)
             return -1;
         m_openFds.append(next);
         // A folder made a moment ago is empty: only one that stood before is looked through.
-        if (!made)
-            removeLeftovers(next);
+        if (made)
+            m_newFolders.insert(next);
+        else
+            core::PendingFile::removeLeftovers(next);
         fd = next;
     }
     return fd;
 }
 
-ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& folders, const QString& fileName)
+ExtractFolder::Slot ExtractFolder::reserve(int folderFd, const QStringList& folders, const QString& fileName,
+                                           int firstCopy)
 {
     Slot slot;
     slot.folderFd = folderFd;
-    for (int copy = 1;; ++copy) {
-        const QString candidate = EntryName::numbered(fileName, copy);
-        if (m_taken.contains(folded(folders, candidate)))
+    slot.folders = folders;
+    slot.entryName = fileName;
+    // A signature keeps its pair's name: "Акт.xml.sgn" beside "Акт (2).xml" is "Акт (2).xml.sgn".
+    QString base = fileName;
+    if (const qsizetype dot = fileName.lastIndexOf(u'.'); dot > 0) {
+        if (const auto pair = m_givenNames.constFind(folded(folders, fileName.left(dot))); pair != m_givenNames.cend())
+            base = *pair + fileName.mid(dot);
+    }
+    const bool newFolder = isNew(folderFd);
+    for (int copy = firstCopy;; ++copy) {
+        const QString candidate = EntryName::numbered(base, copy);
+        const QString key = folded(folders, candidate);
+        if (m_taken.contains(key))
             continue;
-        struct stat existing = {};
-        const QByteArray bytes = core::LocalPath::encoded(candidate);
-        // A link, a FIFO, a socket or a device at the name gives way to the file (the name is taken
-        // by a rename, nothing is opened there), and what a link leads to stays as it was: the entry
-        // keeps the name the document gives it, the name its metadata file names. A folder is never
-        // replaced (it may be one this archive made): the entry takes the next name.
-        const bool standing = ::fstatat(folderFd, bytes.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        if (standing && S_ISDIR(existing.st_mode))
-            continue;
-        if (standing && S_ISREG(existing.st_mode)) {
-            if (m_archive && existing.st_dev == m_archive->device && existing.st_ino == m_archive->inode)
+        if (!newFolder) {
+            // A folder, a FIFO, a socket or a device is never replaced nor opened (a folder may be
+            // one this archive made): the entry takes the next name. A link gives way to the file
+            // (the name is taken by a rename), and what it leads to stays as it was.
+            const core::StandingName standing = core::StandingName::at(folderFd, core::LocalPath::encoded(candidate));
+            if (!standing.givesWay())
                 continue;
-            slot.replacesFile = true;
-            slot.existingMtime = existing.st_mtim.tv_sec;
+            if (standing.kind() == core::StandingName::Kind::File) {
+                if (m_archive && standing.device() == m_archive->device && standing.inode() == m_archive->inode)
+                    continue;
+                slot.replacesFile = true;
+                slot.existingMtime = standing.modified();
+            }
+        } else if (folders.isEmpty() && m_archive && !m_archive->nameInFolder.isEmpty()
+                   && key == folded({}, m_archive->nameInFolder)) {
+            // The archive may lie in a folder made for this run: its name is not looked at either.
+            continue;
         }
-        m_taken.insert(folded(folders, candidate));
+        m_taken.insert(key);
+        m_givenNames.insert(folded(folders, fileName), candidate);
         slot.name = candidate;
+        slot.copy = copy;
         slot.relativePath = folders.isEmpty() ? candidate : folders.join(u'/') + u'/' + candidate;
         return slot;
     }
@@ -169,93 +145,40 @@ void ExtractFolder::reserveNames(const QStringList& names)
         m_taken.insert(folded({}, name));
 }
 
-int ExtractFolder::write(const Slot& slot, const std::function<long(char* buffer, std::size_t size)>& read,
-                         qint64 mtime)
+int ExtractFolder::write(Slot& slot, const std::function<long(char* buffer, std::size_t size)>& read, qint64 mtime)
 {
     // On the heap, and before any file is open: a failed allocation (std::bad_alloc) leaves
     // nothing behind, where 64 KB more of stack under a tight address-space limit was a crash.
     // Left as it is: read fills what is written (clearing 64 KB cost more than a small file's bytes).
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
-    // Unnamed where the file system has them: an extraction killed meanwhile leaves nothing, and
-    // the file needs no lock to tell a later extraction that it is alive.
-    int fd = ::openat(slot.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unnamed = fd >= 0;
-    QByteArray temporary;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName();
-        fd = ::openat(slot.folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
-    // Held until the file is renamed or gone: it tells a later extraction that this file is alive.
-    if (!unnamed)
-        ::flock(fd, LOCK_EX | LOCK_NB);
-
-    auto fail = [&](int error) {
-        ::close(fd);
-        if (!temporary.isEmpty())
-            ::unlinkat(slot.folderFd, temporary.constData(), 0);
+    core::PendingFile::Options options;
+    options.modified = mtime;
+    core::PendingFile file(slot.folderFd, options);
+    if (const int error = file.open(); error != 0)
         return error;
-    };
-
     for (;;) {
         const long got = read(buffer.get(), kChunk);
         if (got < 0)
-            return fail(-1);
+            return -1;
         if (got == 0)
             break;
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(got)) {
-            const long put = m_write(fd, buffer.get() + done, static_cast<std::size_t>(got) - done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return fail(put < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(put);
-        }
-    }
-    if (mtime > 0) {
-        const std::array<timespec, 2> times = {timespec{mtime, 0}, timespec{mtime, 0}};
-        ::futimens(fd, times.data());
-    }
-    const QByteArray finalName = core::LocalPath::encoded(slot.name);
-    if (unnamed) {
-        // A free name is taken at once; a file (or a link) at it is replaced through a hidden name.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        if (!slot.replacesFile
-            && ::linkat(AT_FDCWD, self.constData(), slot.folderFd, finalName.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            if (::close(fd) == 0)
-                return 0;
-            const int error = errno;
-            ::unlinkat(slot.folderFd, finalName.constData(), 0);
+        if (const int error =
+                core::WholeWrite::toDescriptor(file.descriptor(), buffer.get(), static_cast<std::size_t>(got), m_write);
+            error != 0)
             return error;
-        }
-        if (!slot.replacesFile && errno != EEXIST)
-            return fail(errno);
-        for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
-            const QByteArray candidate = temporaryName();
-            if (::linkat(AT_FDCWD, self.constData(), slot.folderFd, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
-                temporary = candidate;
-            else if (errno != EEXIST)
-                return fail(errno);
-        }
-        if (temporary.isEmpty())
-            return fail(EEXIST);
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlinkat(slot.folderFd, temporary.constData(), 0);
-        return error;
+    for (;;) {
+        const core::PendingFile::Outcome named = file.name(core::LocalPath::encoded(slot.name));
+        if (named.ok())
+            return 0;
+        if (named.notWritable)
+            return EACCES;
+        if (named.refused == 0)
+            return named.error;
+        // Something that is no file stands at the name (put there meanwhile, or in a folder whose
+        // names were not looked at): the content, still pending, takes the next free name.
+        slot = reserve(slot.folderFd, slot.folders, slot.entryName, slot.copy + 1);
     }
-    // rename replaces a plain file, or a link itself, in one step: nothing is written through a link.
-    if (::renameat(slot.folderFd, temporary.constData(), slot.folderFd, finalName.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(slot.folderFd, temporary.constData(), 0);
-        return error;
-    }
-    return 0;
 }
 
 } // namespace platform::zip

@@ -9,6 +9,8 @@
 #include <new>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -213,7 +215,7 @@ public:
                 return PK_PARAM;
             m_folder = std::make_unique<ExtractFolder>(
                 QByteArray(m_options.lpszExtractDir),
-                ExtractFolder::FileIdentity{archiveStat.st_dev, archiveStat.st_ino}, m_write);
+                ExtractFolder::FileIdentity{archiveStat.st_dev, archiveStat.st_ino, archiveNameInTarget()}, m_write);
             if (const int error = m_folder->open(m_options.fdNewExtractDir); error != 0)
                 return endedBySystem(isDiskFull(error) ? PK_DISK : PK_PARAM, error);
             m_folder->reserveNames(reservedNames());
@@ -261,6 +263,15 @@ private:
         const char* strict = zip_get_name(m_archive, index, ZIP_FL_ENC_STRICT);
         const bool flagged = strict && std::strcmp(raw, strict) == 0;
         return EntryName::decode(QByteArray(raw), flagged);
+    }
+
+    // The archive's name when it lies in the target folder itself, as the two paths say.
+    QString archiveNameInTarget() const
+    {
+        const QFileInfo archive(core::LocalPath::decoded(m_options.lpszZipFN));
+        const QString target =
+            QDir::cleanPath(QFileInfo(core::LocalPath::decoded(m_options.lpszExtractDir)).absoluteFilePath());
+        return archive.absolutePath() == target ? archive.fileName() : QString();
     }
 
     QStringList reservedNames() const
@@ -455,6 +466,9 @@ private:
                 m_stopped = true;
             return;
         }
+        const QString own = folders.isEmpty() ? fileName : folders.join(u'/') + u'/' + fileName;
+        if (slot.relativePath != own)
+            m_callbacks.RenamedEntries.insert(own, slot.relativePath);
         report(slot.relativePath, stat);
     }
 

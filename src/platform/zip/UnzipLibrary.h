@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include <QHash>
+#include <QString>
+
 namespace platform::zip {
 
 // Options record of one unzip run, laid out as the unzip32 interface's DCL without a
@@ -63,6 +66,10 @@ struct USERFUNCTIONS
     // the return code (a full disk, too many open files, a refused permission), so that the caller
     // names its kind; 0 when the failure was none of the system's (a damaged archive).
     int SystemError = 0;
+    // An addition too: the entries written under another name than their own (a name taken by
+    // something that is no file, or by an earlier entry), each entry's own name with "/" between
+    // its folders to the name it was written under; the caller's records name the files written.
+    QHash<QString, QString> RenamedEntries;
 };
 
 // Return codes of the unzip32 interface.

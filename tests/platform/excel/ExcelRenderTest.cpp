@@ -510,15 +510,27 @@ TEST_F(ExcelRenderTest, AnAddressLibxlsxwriterWouldChangeLeavesTheSheetsLinksToI
     EXPECT_EQ(sheet.unusualHyperlinkCount(), 0) << "a replaced address no longer counts";
 }
 
-TEST_F(ExcelRenderTest, SaveToAFullDiskAnswersDiskFull)
+// A device at the workbook's name is what any other writer of the program refuses there too: the
+// save neither opens nor replaces it, and says what stands there.
+TEST_F(ExcelRenderTest, ADeviceAtTheWorkbooksNameIsRefusedUnopened)
 {
-    Workbook& book = protocolBook();
-    try {
-        book.SaveAs(u"/dev/full"_s);
-        FAIL() << "the save succeeded";
-    } catch (const core::Error& e) {
-        EXPECT_EQ(e.number(), core::failure::kDiskFullNumber);
-        EXPECT_EQ(e.description(), QString::fromUtf16(core::failure::kDiskFull));
+    const QString saved = path(u"saved.xlsx"_s);
+    protocolBook().SaveAs(saved);
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied from an opened workbook" : "rendered");
+        try {
+            if (copied) {
+                Application viewer{ApplicationOptions{}};
+                viewer.Workbooks().Open(saved, true).SaveAs(u"/dev/null"_s);
+            } else {
+                protocolBook().SaveAs(u"/dev/null"_s);
+            }
+            ADD_FAILURE() << "the workbook was written into the device";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.description(), QString::fromUtf16(core::failure::kFileWriteError));
+            EXPECT_TRUE(e.source().contains(u"На месте файла \"null\" стоит устройство, файл не записан."_s))
+                << e.source().toStdString();
+        }
     }
 }
 
@@ -547,6 +559,30 @@ void fillRows(Worksheet& sheet, int rows)
         sheet.Cells(row, 1).setValue(u"Счёт-фактура № "_s + QString::number(row));
         sheet.Cells(row, 2).setValue(row * 0.5);
     }
+}
+
+// A full disk, a real one of a few tens of KB, answers the program's "Disk full" and leaves nothing.
+TEST_F(ExcelRenderTest, SaveToAFullDiskAnswersDiskFull)
+{
+    const QString disk = path(u"disk"_s);
+    const auto answer = testsupport::onSmallDisk(disk, 48 * 1024, [&]() -> int {
+        if (!testsupport::fillDisk(disk))
+            return 10;
+        try {
+            protocolBook().SaveAs(QDir(disk).filePath(u"book.xlsx"_s));
+            return 11;
+        } catch (const core::Error& e) {
+            if (e.number() != core::failure::kDiskFullNumber
+                || e.description() != QString::fromUtf16(core::failure::kDiskFull))
+                return 12;
+        }
+        return QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) == QStringList{u"filler"_s}
+                   ? 0
+                   : 13;
+    });
+    if (!answer)
+        GTEST_SKIP() << "this machine lets no test mount a small disk";
+    EXPECT_EQ(*answer, 0) << "10 not filled, 11 saved, 12 not a full disk, 13 files left";
 }
 
 // A save that a full disk stops gives back all the room it took, so that the files written after

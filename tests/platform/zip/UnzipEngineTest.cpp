@@ -233,17 +233,31 @@ TEST_F(UnzipEngineTest, ALinkInTheTargetIsNeverFollowedAndALinkAtAFilesNameGives
 // A FIFO left at a content file's name (an earlier run's folder, or a person's) is never opened, so
 // the unpacking cannot wait on it; it gives way to the file as a link does, and the file keeps the
 // name the document's metadata gives it. A folder at the name stays: the entry takes the next name.
-TEST_F(UnzipEngineTest, AFifoAtAFilesNameGivesWayToTheFileAndAFolderKeepsItsPlace)
+// What is no file at an entry's name (a FIFO, a folder) is never opened nor replaced: the entry
+// takes the next free name, its signature follows its pair's name, and the caller is told which
+// entries were written under another name than their own.
+TEST_F(UnzipEngineTest, WhatIsNoFileKeepsItsPlaceAndTheEntryWithItsSignatureTakesTheNextName)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(target() + u"/Акт.xml"_s).constData(), 0600), 0);
     ASSERT_TRUE(QDir(target()).mkdir(u"Счёт.xml"_s));
-    build({{u"Акт.xml"_s.toUtf8(), "act", false, true}, {u"Счёт.xml"_s.toUtf8(), "invoice", false, true}});
+    build({{u"Акт.xml"_s.toUtf8(), "act", false, true},
+           {u"Счёт.xml"_s.toUtf8(), "invoice", false, true},
+           {u"Счёт.xml.sgn"_s.toUtf8(), "signature", false, true},
+           {u"Письмо.txt"_s.toUtf8(), "letter", false, true}});
     EXPECT_EQ(extract(), 0);
-    ASSERT_TRUE(QFileInfo(target() + u"/Акт.xml"_s).isFile()) << "the FIFO is still there";
-    EXPECT_EQ(TestArchive::read(target() + u"/Акт.xml"_s), "act");
-    EXPECT_FALSE(QFileInfo::exists(target() + u"/Акт (2).xml"_s));
+    struct stat fifo = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target() + u"/Акт.xml"_s).constData(), &fifo), 0);
+    EXPECT_TRUE(S_ISFIFO(fifo.st_mode)) << "the FIFO keeps its place";
+    EXPECT_EQ(TestArchive::read(target() + u"/Акт (2).xml"_s), "act");
     EXPECT_TRUE(QFileInfo(target() + u"/Счёт.xml"_s).isDir());
     EXPECT_EQ(TestArchive::read(target() + u"/Счёт (2).xml"_s), "invoice");
+    EXPECT_EQ(TestArchive::read(target() + u"/Счёт (2).xml.sgn"_s), "signature")
+        << "the signature keeps its pair's name";
+    EXPECT_EQ(TestArchive::read(target() + u"/Письмо.txt"_s), "letter");
+    const QHash<QString, QString> renamed{{u"Акт.xml"_s, u"Акт (2).xml"_s},
+                                          {u"Счёт.xml"_s, u"Счёт (2).xml"_s},
+                                          {u"Счёт.xml.sgn"_s, u"Счёт (2).xml.sgn"_s}};
+    EXPECT_EQ(callbacks.RenamedEntries, renamed);
     expectNothingOutside();
 }
 
