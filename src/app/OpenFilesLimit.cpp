@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
+
 namespace app {
 
 unsigned long OpenFilesLimit::raise()
@@ -19,6 +21,16 @@ unsigned long OpenFilesLimit::raise()
             limit = raised;
     }
     return static_cast<unsigned long>(limit.rlim_cur);
+}
+
+QString OpenFilesLimit::refusal(unsigned long limit, bool offscreen)
+{
+    const unsigned long needed = floor(offscreen);
+    if (limit == 0 || limit >= needed)
+        return {};
+    return u"Программа не запущена: ей позволено открыть не более %1 файлов (предел открытых файлов, ulimit -n), "
+           u"а для запуска нужно не менее %2."_s.arg(limit)
+               .arg(needed);
 }
 
 } // namespace app

@@ -14,9 +14,8 @@ namespace {
 // What the handler reaches: a handler is a plain function and can reach nothing else. Set before
 // the handlers are installed and cleared after they are taken back.
 volatile std::sig_atomic_t g_wakeFd = -1;
-// Which signals the handler puts back to their default: those it caught.
-volatile std::sig_atomic_t g_caughtTerm = 0;
-volatile std::sig_atomic_t g_caughtInt = 0;
+// Which signals the handler puts back to their default: those it caught, in the order of kSignals.
+volatile std::sig_atomic_t g_caught[StopSignals::kSignals.size()] = {};
 // The first signal, 0 before it.
 std::atomic<int> g_received{0};
 // Set by the first signal. Another thread may take a second signal before the first one's handler
@@ -31,10 +30,10 @@ extern "C" void onStopSignal(int signal)
     };
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    if (g_caughtTerm != 0)
-        ::sigaction(SIGTERM, &fallback, nullptr);
-    if (g_caughtInt != 0)
-        ::sigaction(SIGINT, &fallback, nullptr);
+    for (std::size_t i = 0; i < StopSignals::kSignals.size(); ++i) {
+        if (g_caught[i] != 0)
+            ::sigaction(StopSignals::kSignals[i], &fallback, nullptr);
+    }
     if (g_stopping.test_and_set()) {
         // Held back until this handler returns, then ends the program by the default.
         ::raise(signal);
@@ -71,23 +70,21 @@ StopSignals::StopSignals()
     {
     };
     handler.sa_handler = &onStopSignal;
-    // Both are held back while the handler runs: one that arrives meanwhile finds the default
+    // All are held back while the handler runs: one that arrives meanwhile finds the default
     // already in place and ends the program, instead of being taken for the first.
-    sigemptyset(&handler.sa_mask);
-    sigaddset(&handler.sa_mask, SIGTERM);
-    sigaddset(&handler.sa_mask, SIGINT);
-    // A system call that the signal interrupts goes on: the stop happens on the main loop.
-    handler.sa_flags = SA_RESTART;
-    m_caughtTerm = catchSignal(SIGTERM, handler, m_previousTerm);
-    g_caughtTerm = m_caughtTerm ? 1 : 0;
-    m_caughtInt = catchSignal(SIGINT, handler, m_previousInt);
-    g_caughtInt = m_caughtInt ? 1 : 0;
-    // A mask inherited from the starter would hold the stop back for the whole run: the two are
-    // let through from here on, and one already waiting arrives now.
     sigset_t stops;
     sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
+    for (const int signal : kSignals)
+        sigaddset(&stops, signal);
+    handler.sa_mask = stops;
+    // A system call that the signal interrupts goes on: the stop happens on the main loop.
+    handler.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        m_caught[i] = catchSignal(kSignals[i], handler, m_previous[i]);
+        g_caught[i] = m_caught[i] ? 1 : 0;
+    }
+    // A mask inherited from the starter would hold the stop back for the whole run: the signals
+    // are let through from here on, and one already waiting arrives now.
     ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
@@ -133,13 +130,12 @@ void StopSignals::release()
 
 void StopSignals::restore()
 {
-    if (m_caughtTerm)
-        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
-    if (m_caughtInt)
-        ::sigaction(SIGINT, &m_previousInt, nullptr);
-    m_caughtTerm = m_caughtInt = false;
-    g_caughtTerm = 0;
-    g_caughtInt = 0;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (m_caught[i])
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        m_caught[i] = false;
+        g_caught[i] = 0;
+    }
     m_notifier.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -8,17 +9,20 @@ class QSocketNotifier;
 
 namespace app {
 
-// SIGTERM and SIGINT, as a scheduler or a person at the terminal sends them, caught from the first
-// instant of main: the handler itself only notes the signal and writes its number into a pipe,
-// and nothing else happens inside it. Until the main loop listens, the program asks received();
-// once it listens, the signal (also one received before) becomes a call on the main loop. The
-// first signal asks for an orderly stop; the handler puts the caught signals back to their
-// default at once, so that a second one ends the program there and then, whatever the first stop
-// is doing. A signal that the program was started with set to be ignored (SIGINT in a job that a
-// script started with "&") stays ignored. The previous handling returns when this ends.
+// SIGTERM, SIGINT and SIGHUP, as a scheduler, a person at the terminal or a terminal that closes
+// (a dropped ssh session) sends them, all three alike, caught from the first instant of main: the
+// handler itself only notes the signal and writes its number into a pipe, and nothing else
+// happens inside it. Until the main loop listens, the program asks received(); once it listens,
+// the signal (also one received before) becomes a call on the main loop. The first signal asks
+// for an orderly stop; the handler puts the caught signals back to their default at once, so that
+// a second one ends the program there and then, whatever the first stop is doing. A signal that
+// the program was started with set to be ignored (SIGINT in a job that a script started with "&",
+// SIGHUP under nohup) stays ignored. The previous handling returns when this ends.
 class StopSignals final
 {
 public:
+    static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
+
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
@@ -42,14 +46,9 @@ private:
 
     std::function<void(int)> m_stop;
     int m_pipe[2] = {-1, -1};
-    bool m_caughtTerm = false;
-    bool m_caughtInt = false;
-    struct sigaction m_previousTerm
-    {
-    };
-    struct sigaction m_previousInt
-    {
-    };
+    // For each signal of kSignals: caught, and its handling before.
+    std::array<bool, kSignals.size()> m_caught{};
+    std::array<struct sigaction, kSignals.size()> m_previous{};
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_delivered = false;
 };

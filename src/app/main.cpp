@@ -139,9 +139,7 @@ int main(int argc, char* argv[])
     // First of all: a stop asked from the first instant is kept.
     app::StopSignals stopSignals;
     app::LocalTimeZone::pin();
-    app::OpenFilesLimit::raise();
-    // Before the toolkit asks for it, and gone again when the program ends.
-    app::RuntimeFolder runtimeFolder;
+    const unsigned long openFiles = app::OpenFilesLimit::raise();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -166,6 +164,16 @@ int main(int argc, char* argv[])
         printError(QString::fromUtf16(app::CommandLine::kNoScreen));
         return 1;
     }
+    // Too few descriptors for the toolkit's own start, which would end by a signal and leave its
+    // runtime folder: said before anything is made.
+    const bool offscreen = screen == app::CommandLine::Screen::Offscreen || qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    if (const QString refusal = app::OpenFilesLimit::refusal(openFiles, offscreen); !refusal.isEmpty()) {
+        printError(refusal);
+        return 1;
+    }
+    // Before the toolkit asks for it, and gone again when the program ends. The leftovers it
+    // removes are looked at only once the command line has been answered.
+    app::RuntimeFolder runtimeFolder;
     if (!commandLine.configureDemo && !app::PaintingThreads::start()) {
         // Before the application exists: its end would wait for the thread that never came.
         printError(u"Программа не запущена: "_s + QString::fromUtf16(core::failure::kBadAllocation) + u". "_s

@@ -10,7 +10,7 @@ execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE code OUTPUT_VARIABLE
 if(NOT code EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "--help ended with ${code}:\n${out}\n${err}")
 endif()
-foreach(expected "/AUTOSTART" "--configure-demo <" "--version" "--help" "N7_REGISTRY_DIR" "SIGTERM" "  2 ")
+foreach(expected "/AUTOSTART" "--configure-demo <" "--version" "--help" "N7_REGISTRY_DIR" "SIGTERM" "SIGHUP" "  2 ")
     string(FIND "${out}" "${expected}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the usage does not name \"${expected}\":\n${out}")

@@ -205,10 +205,11 @@ TEST_F(KillRestartTest, ARunKilledAtSeveralPointsAndRunAgainGivesTheTreeOfARunNe
     EXPECT_EQ(differing, 0);
 }
 
-// A scheduler's or a person's stop: SIGTERM or SIGINT in the middle of a run stops it as the Stop
-// answer does, without the question: the documents in hand are finished or left whole, the
-// protocols of what was done are written, the counts printed, the folder's lock removed, and the
-// program ends with 2 within ten seconds.
+// A scheduler's or a person's stop, or the terminal's end (SIGTERM, SIGINT, SIGHUP), in the middle
+// of a run stops it as the Stop answer does, without the question: the documents in hand are
+// finished or left whole, the protocols of what was done are written, the counts printed, the
+// folder's lock, the program's own runtime folder and the workbook's scratch removed, and the
+// program ends with 2 within ten seconds. A terminal that closed used to end the run on the spot.
 class StopSignalTest : public KillRestartTest, public testing::WithParamInterface<int>
 {
 protected:
@@ -223,7 +224,9 @@ protected:
 
 TEST_P(StopSignalTest, ARunStopsCleanlyWithItsProtocolsAndEndsWithTwo)
 {
-    const apptest::UnattendedChild child = configure(u"signal"_s);
+    apptest::UnattendedChild child = configure(u"signal"_s);
+    // As cron starts it: the program makes a runtime folder of its own.
+    child.environment().remove(u"XDG_RUNTIME_DIR"_s);
     const QString out = child.unloadFolder();
     QProcess process;
     ASSERT_TRUE(startAndWaitForDocuments(process, child)) << process.readAll().toStdString();
@@ -247,11 +250,21 @@ TEST_P(StopSignalTest, ARunStopsCleanlyWithItsProtocolsAndEndsWithTwo)
         EXPECT_EQ(QDir(out).entryList({kProtocolPrefix + u"*."_s + extension}, QDir::Files).size(), 1)
             << extension.toStdString();
     EXPECT_FALSE(QFile::exists(out + u"/.N7_Fetchling.lock"_s));
+    for (const QString& entry : apptest::everythingBelow(out))
+        EXPECT_FALSE(entry.section(u'/', -1).startsWith(u".fetchling-"_s)) << entry.toStdString();
+    EXPECT_EQ(apptest::everythingBelow(child.environment().value(u"TMPDIR"_s)), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGTERM, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const testing::TestParamInfo<int>& signal) {
-                             return std::string(signal.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                             switch (signal.param) {
+                             case SIGTERM:
+                                 return std::string("SIGTERM");
+                             case SIGINT:
+                                 return std::string("SIGINT");
+                             default:
+                                 return std::string("SIGHUP");
+                             }
                          });
 
 // A second signal while the first stop goes on ends the program at once.

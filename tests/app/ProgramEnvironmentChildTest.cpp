@@ -2,10 +2,12 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -109,9 +111,12 @@ TEST(ProgramEnvironmentChild, AStartRemovesTheRuntimeFolderThatAKilledRunLeft)
     const auto runtimeFolders = [&temporary] {
         return QDir(temporary).entryList({u"N7_Fetchling-runtime-*"_s}, QDir::Dirs | QDir::Hidden);
     };
+    // A start that goes on to the toolkit (--version and --help are answered before any clean-up):
+    // the demo's set-up again, which writes the same settings.
     const auto startAnother = [&child] {
-        return testsupport::runLimited(QStringLiteral(FETCHLING_PROGRAM), {u"--version"_s}, child.environment(), {},
-                                       60s);
+        return testsupport::runLimited(QStringLiteral(FETCHLING_PROGRAM),
+                                       {u"--configure-demo"_s, apptest::sampleSandbox(), child.unloadFolder()},
+                                       child.environment(), {}, 60s);
     };
 
     QProcess process;
@@ -134,6 +139,64 @@ TEST(ProgramEnvironmentChild, AStartRemovesTheRuntimeFolderThatAKilledRunLeft)
     EXPECT_EQ(next.exitCode, 0) << next.describe();
     EXPECT_EQ(runtimeFolders(), QStringList());
 }
+
+// A process that has ended and been reaped: its id runs nothing.
+qint64 endedProcessId()
+{
+    QProcess process;
+    process.start(u"true"_s, QStringList());
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
+class LeftoverFifoChild : public testing::TestWithParam<const char*>
+{
+};
+
+// Runtime folders of an ended program whose lock is a FIFO, or a link to one: no start waits at
+// them, whatever it was asked, and it ends by itself as it would without them. They were not
+// left by the program, so they stay. Such a lock used to hold every start in its open for ever,
+// --version and --help too, and a SIGTERM did not end it.
+TEST_P(LeftoverFifoChild, TheStartEndsByItself)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    apptest::UnattendedChild child(dir.path());
+    ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
+    child.environment().remove(u"XDG_RUNTIME_DIR"_s);
+    const QString temporary = child.environment().value(u"TMPDIR"_s);
+    const qint64 ended = endedProcessId();
+    ASSERT_NE(ended, 0);
+    const QString withFifo = temporary + u"/N7_Fetchling-runtime-%1-Fifo00"_s.arg(ended);
+    const QString withLink = temporary + u"/N7_Fetchling-runtime-%1-Link00"_s.arg(ended);
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_TRUE(QDir().mkpath(withFifo));
+    ASSERT_TRUE(QDir().mkpath(withLink));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(withFifo + u"/.lock"_s).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, withLink + u"/.lock"_s));
+
+    const QString argument = QString::fromLatin1(GetParam());
+    const ChildOutcome outcome =
+        testsupport::runLimited(QStringLiteral(FETCHLING_PROGRAM), {argument}, child.environment(), {}, 60s);
+
+    ASSERT_NE(outcome.end, ChildOutcome::End::Hung) << "the start waited at the FIFO: " << outcome.describe();
+    ASSERT_EQ(outcome.end, ChildOutcome::End::Exited) << outcome.describe();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.describe();
+    EXPECT_TRUE(QFileInfo::exists(withFifo + u"/.lock"_s));
+    EXPECT_TRUE(QFileInfo(withLink + u"/.lock"_s).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, LeftoverFifoChild, testing::Values("--version", "--help", "/AUTOSTART"),
+                         [](const testing::TestParamInfo<const char*>& argument) {
+                             const std::string text = argument.param;
+                             return text == "--version" ? std::string("Version")
+                                    : text == "--help"  ? std::string("Help")
+                                                        : std::string("Autostart");
+                         });
 
 } // namespace
 
