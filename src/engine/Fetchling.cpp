@@ -212,7 +212,8 @@ void Fetchling::ПодготовкаНовойВыгрузки(PersonsCollection
 
         m_excludeMHD = m_options.Get_ExcludeMHD() != 0;
         m_exclusions = m_options.Get_DocNamesExclude(true);
-        m_layout->startRun(m_options.Get_MaxFolderNameLength(), m_options.Get_ExcludeNegligible() != 0);
+        m_layout->startRun(m_options.Get_MaxFolderNameLength(), m_options.Get_ExcludeNegligible() != 0,
+                           m_options.Get_GroupIntoPackages() != 0);
         m_layout->setPersons(m_persons);
         m_loadContentByZip = m_options.Get_LoadContentByZip() != 0;
         m_metadata = std::make_unique<MetadataFile>(*m_persons, m_versionText, &m_log,

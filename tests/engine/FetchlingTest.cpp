@@ -112,15 +112,18 @@ TEST_F(FetchlingTest, TheStopFlagLastsUntilTheNextPreparation)
 
 TEST_F(FetchlingTest, ASnapshotOfTheOptionsIsTakenAtPreparation)
 {
-    addDocument(u"d1"_s, {{u"title"_s, u"Акт сверки"_s}});
+    // Grouping into packages too is read once, not for every document of a package.
+    addDocument(u"d1"_s, {{u"title"_s, u"Акт сверки"_s}, {u"packageId"_s, u"pack-0001"_s}});
+    addDocument(u"d2"_s, {{u"title"_s, u"Счёт"_s}, {u"packageId"_s, u"pack-0001"_s}});
     signIn();
     auto& fetchling = makeEngine();
     prepare({});
     options.Set_DocNamesExclude({{false, u"акт"_s, u"Все"_s}});
     options.Set_ExcludeNegligible(0);
     options.Set_MaxFolderNameLength(3);
+    options.Set_GroupIntoPackages(1);
     run(kNode);
-    ASSERT_EQ(unloadedIds(), QStringList{u"d1"_s});
+    ASSERT_EQ(unloadedIds(), (QStringList{u"d1"_s, u"d2"_s}));
     EXPECT_EQ(fetchling.AsyncDocs().UnloadedList().Item(1)->Path, out + u"Ромашка/2024/Лютик/Акт сверки ~d1"_s);
 }
 
