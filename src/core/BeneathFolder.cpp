@@ -112,7 +112,7 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
             level.error = errno;
             return level;
         }
-        return walk(start, top, names, 0, make);
+        return walk(start, top, names, 0, make, names.size() - 1);
     }
     if (!isOpen()) {
         Level level;
@@ -120,24 +120,32 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
         return level;
     }
     // A document's folder is usually new and the levels above it stand: they are opened by their
-    // path from the folder in one call, and the folder is made below them. Only when that fails
-    // are the levels walked one by one from the folder: a level is missing (and made), a link or
-    // what is no folder stands at one (and is named), or the kernel lacks the call.
+    // path from the folder in one call, and the folder is made below them. Where a level above it
+    // is missing too (a new counterparty's), the deepest level that stands is opened so, and the
+    // missing ones are made below it. Only a link or what is no folder at a level (to be named),
+    // or a kernel without the call, has the levels walked one by one from the folder.
     const qsizetype above = make == Make::Yes ? names.size() - 1 : names.size();
-    if (above > 0 && m_kernelWalks) {
-        if (const int level = openAtOnce(names, above); level >= 0)
-            return walk(std::make_shared<const FolderHandle>(level), top, names, above, make);
-        if (errno == ENOENT && make == Make::No) {
+    for (qsizetype standing = above; standing > 0 && m_kernelWalks; --standing) {
+        if (const int level = openAtOnce(names, standing); level >= 0) {
+            const qsizetype missingFrom = standing < above ? standing : names.size() - 1;
+            return walk(std::make_shared<const FolderHandle>(level), top, names, standing, make, missingFrom);
+        }
+        if (errno != ENOENT)
+            break;
+        if (make == Make::No) {
             Level missing;
             missing.error = ENOENT;
             return missing;
         }
+        if (standing == 1)
+            return walk(m_handle, top, names, 0, make, 0);
     }
-    return walk(m_handle, top, names, 0, make);
+    return walk(m_handle, top, names, 0, make, names.size() - 1);
 }
 
 BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> current, const QString& top,
-                                         const QStringList& names, qsizetype from, Make make) const
+                                         const QStringList& names, qsizetype from, Make make,
+                                         qsizetype missingFrom) const
 {
     Level level;
     for (qsizetype i = from; i < names.size(); ++i) {
@@ -146,9 +154,10 @@ BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> cur
         bool made = false;
         int failure = 0;
         int next = -1;
-        if (make == Make::Yes && i == names.size() - 1) {
-            // The deepest level, a document's folder, is usually new: made first, then entered.
-            // Another process may make it meanwhile: a folder that stands serves as well.
+        if (make == Make::Yes && i >= missingFrom) {
+            // The deepest level, a document's folder, is usually new, as are the levels found
+            // missing a moment ago: made first, then entered. Another process may make one
+            // meanwhile: a folder that stands serves as well.
             made = ::mkdirat(parent, encoded.constData(), 0777) == 0;
             failure = made ? 0 : errno;
             next = openLevel(parent, encoded);

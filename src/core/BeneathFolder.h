@@ -86,8 +86,10 @@ private:
     // The levels named, looked up by the kernel in one call from the folder; -1 with errno set
     // when it cannot (and the kernel's refusal of the call remembered).
     int openAtOnce(const QStringList& names, qsizetype count) const;
+    // Enters the levels from the index given below current; with Make::Yes those from missingFrom
+    // on are expected missing (made before they are entered), those above it standing.
     Level walk(std::shared_ptr<const FolderHandle> current, const QString& top, const QStringList& names,
-               qsizetype from, Make make) const;
+               qsizetype from, Make make, qsizetype missingFrom) const;
 
     QString m_folder;
     std::shared_ptr<const FolderHandle> m_handle;
