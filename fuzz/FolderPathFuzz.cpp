@@ -328,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::FolderLayout layout(settings.options);
     layout.setPersons(&persons);
     layout.setUnloadFolder(base + u'/');
-    layout.startRun(maxLength, (flags & 1) != 0);
+    layout.startRun(maxLength, (flags & 1) != 0, settings.options.Get_GroupIntoPackages() != 0);
     layout.setPattern(pattern.join(u'?'));
     checkPath(base, layout.MoldPath(record, *doc, folderDate));
 

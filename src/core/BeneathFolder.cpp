@@ -24,34 +24,27 @@ namespace {
 // that only lets its owner pass still serves.
 constexpr int kLevelFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool isLink(int parent, const QByteArray& name)
-{
-    struct stat info = {};
-    return ::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-}
-
-QString keyOf(const QStringList& names, qsizetype count)
-{
-    return names.mid(0, count).join(u'/');
-}
-
-// Opens the path below the folder as the kernel walks it in one call: a level that is a link, or
-// a name that would lead out of the folder, fails the call. -1 with errno set on a failure.
-int openBeneath(int folder, const QByteArray& path)
-{
-    open_how how = {};
-    how.flags = static_cast<std::uint64_t>(O_PATH | O_DIRECTORY | O_CLOEXEC);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, folder, path.constData(), &how, sizeof how));
-}
-
 // The kernel, or a filter in front of it, does not know the call: the levels are walked one by one.
 bool unknownCall(int error)
 {
     return error == ENOSYS || error == EPERM || error == EINVAL || error == E2BIG;
 }
 
+int openLevel(int parent, const QByteArray& name)
+{
+    return ::openat(parent, name.constData(), kLevelFlags);
+}
+
 } // namespace
+
+QString BeneathFolder::Level::refusal() const
+{
+    if (!link.isEmpty())
+        return linkText(link);
+    if (!notFolder.isEmpty())
+        return notFolderText(notFolder, notFolderMode);
+    return {};
+}
 
 BeneathFolder::BeneathFolder()
     : m_handle(std::make_shared<const FolderHandle>())
@@ -85,6 +78,24 @@ bool BeneathFolder::namesBelow(const QString& path, QString& top, QStringList& n
     return true;
 }
 
+int BeneathFolder::openAtOnce(const QStringList& names, qsizetype count) const
+{
+    // A level that is a link, or a name that would lead out of the folder, fails the call.
+    open_how how = {};
+    how.flags = static_cast<std::uint64_t>(O_PATH | O_DIRECTORY | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const QByteArray path = core::LocalPath::encoded(names.mid(0, count).join(u'/'));
+    const int level =
+        static_cast<int>(::syscall(SYS_openat2, m_handle->descriptor(), path.constData(), &how, sizeof how));
+    if (level < 0) {
+        const int code = errno;
+        if (unknownCall(code))
+            m_kernelWalks = false;
+        errno = code;
+    }
+    return level;
+}
+
 BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
 {
     QString top;
@@ -101,116 +112,83 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
             level.error = errno;
             return level;
         }
-        return walk(start, top, names, 0, make, false);
+        return walk(start, top, names, 0, make, names.size() - 1);
     }
     if (!isOpen()) {
         Level level;
         level.error = ENOENT;
         return level;
     }
-    if (make == Make::Yes && !names.isEmpty())
-        return enterAfresh(top, names);
-    // The walk starts at the deepest level held.
-    qsizetype from = names.size();
-    std::shared_ptr<const FolderHandle> start;
-    for (; from > 0 && !start; --from) {
-        if (const auto held = m_levels.constFind(keyOf(names, from)); held != m_levels.cend())
-            start = held.value();
-    }
-    if (start)
-        ++from;
-    else
-        start = m_handle;
-    Level level = walk(start, top, names, from, make, true);
-    if (!level.ok() && level.link.isEmpty() && from > 0) {
-        // A level held may have been removed meanwhile: the levels are looked up afresh.
-        m_levels.clear();
-        level = walk(m_handle, top, names, 0, make, true);
-    }
-    return level;
-}
-
-BeneathFolder::Level BeneathFolder::enterAfresh(const QString& top, const QStringList& names) const
-{
-    // A level held may have been moved out of the folder meanwhile (a person trashes a
-    // counterparty's folder while the run goes on): before it takes a new document, the deepest
-    // level held above the document's own is opened afresh by its path from the folder itself, by
-    // the kernel in one call that follows no link and leaves no level. The levels below it are made
-    // or entered as usual. Where it no longer stands (or a link stands in its place), the levels
-    // are walked one by one from the folder, made again or named.
-    qsizetype from = names.size() - 1;
-    while (from > 0 && !m_levels.contains(keyOf(names, from)))
-        --from;
-    if (from > 0 && m_kernelWalks) {
-        const QString key = keyOf(names, from);
-        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(key));
-        if (level >= 0) {
-            auto held = std::make_shared<const FolderHandle>(level);
-            hold(key, held);
-            return walk(std::move(held), top, names, from, Make::Yes, true);
+    // A document's folder is usually new and the levels above it stand: they are opened by their
+    // path from the folder in one call, and the folder is made below them. Where a level above it
+    // is missing too (a new counterparty's), the deepest level that stands is opened so, and the
+    // missing ones are made below it. Only a link or what is no folder at a level (to be named),
+    // or a kernel without the call, has the levels walked one by one from the folder.
+    const qsizetype above = make == Make::Yes ? names.size() - 1 : names.size();
+    for (qsizetype standing = above; standing > 0 && m_kernelWalks; --standing) {
+        if (const int level = openAtOnce(names, standing); level >= 0) {
+            const qsizetype missingFrom = standing < above ? standing : names.size() - 1;
+            return walk(std::make_shared<const FolderHandle>(level), top, names, standing, make, missingFrom);
         }
-        if (unknownCall(errno))
-            m_kernelWalks = false;
+        if (errno != ENOENT)
+            break;
+        if (make == Make::No) {
+            Level missing;
+            missing.error = ENOENT;
+            return missing;
+        }
+        if (standing == 1)
+            return walk(m_handle, top, names, 0, make, 0);
     }
-    return walk(m_handle, top, names, 0, Make::Yes, true);
+    return walk(m_handle, top, names, 0, make, names.size() - 1);
 }
 
 BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> current, const QString& top,
-                                         const QStringList& names, qsizetype from, Make make, bool holding) const
+                                         const QStringList& names, qsizetype from, Make make,
+                                         qsizetype missingFrom) const
 {
     Level level;
     for (qsizetype i = from; i < names.size(); ++i) {
         const QByteArray encoded = core::LocalPath::encoded(names.at(i));
+        const int parent = current->descriptor();
         bool made = false;
         int failure = 0;
-        if (make == Make::Yes) {
-            // A level to make is usually new (a document's folder): made first, then entered.
-            // Another process may make it meanwhile: a folder that stands serves as well.
-            made = ::mkdirat(current->descriptor(), encoded.constData(), 0777) == 0;
+        int next = -1;
+        if (make == Make::Yes && i >= missingFrom) {
+            // The deepest level, a document's folder, is usually new, as are the levels found
+            // missing a moment ago: made first, then entered. Another process may make one
+            // meanwhile: a folder that stands serves as well.
+            made = ::mkdirat(parent, encoded.constData(), 0777) == 0;
             failure = made ? 0 : errno;
+            next = openLevel(parent, encoded);
+        } else {
+            // A level above it usually stands.
+            next = openLevel(parent, encoded);
+            if (next < 0 && errno == ENOENT && make == Make::Yes) {
+                made = ::mkdirat(parent, encoded.constData(), 0777) == 0;
+                failure = made ? 0 : errno;
+                next = openLevel(parent, encoded);
+            }
         }
-        int next = ::openat(current->descriptor(), encoded.constData(), kLevelFlags);
         if (next < 0) {
             const int code = errno;
-            if (isLink(current->descriptor(), encoded))
-                level.link = top + u'/' + keyOf(names, i + 1);
-            else
+            const QString named = top + u'/' + names.mid(0, i + 1).join(u'/');
+            struct stat info = {};
+            if (::fstatat(parent, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+                level.link = named;
+            } else if (code == ENOTDIR && !S_ISDIR(info.st_mode) && (info.st_mode & S_IFMT) != 0) {
+                level.notFolder = named;
+                level.notFolderMode = info.st_mode;
+            } else {
                 level.error = code == ENOENT && failure != 0 && failure != EEXIST ? failure : code;
+            }
             return level;
         }
         current = std::make_shared<const FolderHandle>(next);
-        if (holding)
-            hold(keyOf(names, i + 1), current);
         level.made = made;
     }
     level.handle = std::move(current);
     return level;
-}
-
-BeneathFolder::Level BeneathFolder::standing(const QString& path) const
-{
-    QString top;
-    QStringList names;
-    if (m_folder.isEmpty() || !isOpen() || !namesBelow(path, top, names) || names.isEmpty())
-        return enter(path);
-    if (m_kernelWalks) {
-        const int level = openBeneath(m_handle->descriptor(), core::LocalPath::encoded(names.join(u'/')));
-        if (level >= 0) {
-            Level found;
-            found.handle = std::make_shared<const FolderHandle>(level);
-            return found;
-        }
-        const int code = errno;
-        if (code == ENOENT || code == ENOTDIR) {
-            Level missing;
-            missing.error = code;
-            return missing;
-        }
-        if (unknownCall(code))
-            m_kernelWalks = false;
-    }
-    // A link on the way (or a kernel without the call): the levels one by one, to name it.
-    return walk(m_handle, top, names, 0, Make::No, false);
 }
 
 QString BeneathFolder::movedText(const QString& folder)
@@ -219,35 +197,35 @@ QString BeneathFolder::movedText(const QString& folder)
            + u"\" перенесена или удалена из папки выгрузки во время выгрузки документа: документ не выгружен."_s;
 }
 
-void BeneathFolder::hold(const QString& key, const std::shared_ptr<const FolderHandle>& level) const
-{
-    // Too many held: all are let go (those in use stay open with their users), and the walks
-    // that follow hold the levels they need afresh.
-    if (m_levels.size() >= kHeldLevels)
-        m_levels.clear();
-    m_levels.insert(key, level);
-}
-
-void BeneathFolder::forget(const QString& path) const
-{
-    QString top;
-    QStringList names;
-    if (!namesBelow(path, top, names))
-        return;
-    if (names.isEmpty()) {
-        m_levels.clear();
-        return;
-    }
-    const QString key = names.join(u'/');
-    const QString below = key + u'/';
-    m_levels.removeIf([&](const auto& held) { return held.key() == key || held.key().startsWith(below); });
-}
-
 QString BeneathFolder::linkText(const QString& link)
 {
     return u"Папка \""_s + link
            + u"\" является ссылкой на другое место: файлы документов по ссылкам не записываются, "
              u"документ не выгружен."_s;
+}
+
+QString BeneathFolder::notFolderText(const QString& level, unsigned mode)
+{
+    QString what;
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        what = u"файл"_s;
+        break;
+    case S_IFIFO:
+        what = u"канал (FIFO)"_s;
+        break;
+    case S_IFSOCK:
+        what = u"сокет"_s;
+        break;
+    case S_IFCHR:
+    case S_IFBLK:
+        what = u"устройство"_s;
+        break;
+    default:
+        what = u"не папка"_s;
+        break;
+    }
+    return u"На месте папки \""_s + level + u"\" стоит "_s + what + u", папка не создана: документ не выгружен."_s;
 }
 
 } // namespace core

@@ -168,11 +168,11 @@ int AsyncContents::InitDocSaveContent(const Record& aAsyncDocRecord)
     try {
         AsyncDocRecord& rec = *aAsyncDocRecord;
         // Every level is made and entered below the run's folder without following a link: a
-        // link in the document's path leads outside what was judged, and the document is given up.
+        // link in the document's path leads outside what was judged, and the document is given up,
+        // as it is where a file (or anything else that is no folder) stands at a level, named.
         core::BeneathFolder::Level level = m_unloadFolder->enter(rec.Path, core::BeneathFolder::Make::Yes);
-        if (!level.link.isEmpty()) {
-            rec.storeFailure(core::BeneathFolder::linkText(level.link), QString::fromUtf16(kPlaceFolderNotMade),
-                             rec.State);
+        if (const QString refusal = level.refusal(); !refusal.isEmpty()) {
+            rec.storeFailure(refusal, QString::fromUtf16(kPlaceFolderNotMade), rec.State);
             return 2;
         }
         // A folder that this call had to make stood nowhere before: no look at the disk beforehand.
@@ -291,14 +291,12 @@ bool AsyncContents::ПереименоватьПапку(const QString& folder, 
         if (!held.isEmpty() && ownsFolderAlone(owner, folder) && core::mIO::IsFolderExistsEx(m_ui, held)) {
             const QString key = folderKey(folder);
             try {
-                // Renamed within its parent as entered below the run's folder.
+                // Renamed within its parent as it stands below the run's folder now.
                 const QFileInfo named(key);
                 const core::BeneathFolder::Level parent = m_unloadFolder->enter(named.path());
                 if (!parent.ok())
                     throw core::Error(core::failure::kPathFileAccessNumber,
                                       u"Не удалось переименовать папку "_s + folder);
-                // Whatever happens to the rename, the name is looked up afresh by the next walk.
-                m_unloadFolder->forget(key);
                 core::mOther::FilesLib().RenameFolder(parent.handle->filePath(named.fileName()), 0, 0);
             } catch (...) {
                 m_log.WriteLogFile(core::currentError().description());

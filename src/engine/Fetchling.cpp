@@ -212,7 +212,8 @@ void Fetchling::ПодготовкаНовойВыгрузки(PersonsCollection
 
         m_excludeMHD = m_options.Get_ExcludeMHD() != 0;
         m_exclusions = m_options.Get_DocNamesExclude(true);
-        m_layout->startRun(m_options.Get_MaxFolderNameLength(), m_options.Get_ExcludeNegligible() != 0);
+        m_layout->startRun(m_options.Get_MaxFolderNameLength(), m_options.Get_ExcludeNegligible() != 0,
+                           m_options.Get_GroupIntoPackages() != 0);
         m_layout->setPersons(m_persons);
         m_loadContentByZip = m_options.Get_LoadContentByZip() != 0;
         m_metadata = std::make_unique<MetadataFile>(*m_persons, m_versionText, &m_log,
@@ -528,11 +529,13 @@ void Fetchling::fAsyncDocs_OnBeforeAddInUnloadedList(const std::shared_ptr<diado
         // The document's folder as it stands below the unload folder now, never through a link: a
         // folder moved out of it while the document came in (a person trashed a counterparty's
         // folder) holds no document of the run, and the protocols do not call it unloaded.
-        const core::BeneathFolder::Level level = m_folder->standing(rec.PathForDownload);
+        // Something that is no folder standing at one of its levels means it was moved or removed.
+        const core::BeneathFolder::Level level = m_folder->enter(rec.PathForDownload);
         if (!level.ok()) {
-            rCancelReason = !level.link.isEmpty()   ? core::BeneathFolder::linkText(level.link)
-                            : level.error == ENOENT ? core::BeneathFolder::movedText(rec.PathForDownload)
-                                                    : core::FileFailure::messageOfErrno(level.error);
+            rCancelReason = !level.link.isEmpty() ? core::BeneathFolder::linkText(level.link)
+                            : level.error == ENOENT || !level.notFolder.isEmpty()
+                                ? core::BeneathFolder::movedText(rec.PathForDownload)
+                                : core::FileFailure::messageOfErrno(level.error);
             rec.DiadocDocument.reset();
             return;
         }

@@ -67,8 +67,7 @@ QString suffixOf(const QString& id, int length)
 } // namespace
 
 FolderLayout::FolderLayout(const core::mFetchlingOptions& options)
-    : m_options(options)
-    , m_utility(options.utility())
+    : m_utility(options.utility())
     , m_cleaning(options.utility())
 {
 }
@@ -78,12 +77,14 @@ void FolderLayout::setPattern(const QString& structurePath)
     m_elements = structurePath.isEmpty() ? QStringList() : structurePath.split(u'?');
 }
 
-void FolderLayout::startRun(int maxFolderNameLength, bool excludeNegligible)
+void FolderLayout::startRun(int maxFolderNameLength, bool excludeNegligible, bool groupIntoPackages)
 {
     m_maxLength = maxFolderNameLength;
     m_excludeNegligible = excludeNegligible;
+    m_groupIntoPackages = groupIntoPackages;
     m_packages.clear();
     m_folderOwners.clear();
+    m_levelStood.clear();
     m_packageRequests = 0;
 }
 
@@ -150,7 +151,7 @@ FolderLayout::Package& FolderLayout::packageOf(DiadocDocument& doc)
 Variant FolderLayout::DateForPathFolder(DiadocDocument& doc)
 {
     try {
-        if (doc.PackageId().isEmpty() || m_options.Get_GroupIntoPackages() == 0)
+        if (doc.PackageId().isEmpty() || !m_groupIntoPackages)
             return mDiadocDocuments::DocDateForPathFolder(doc);
         Package& package = packageOf(doc);
         if (!package.folderDate) {
@@ -220,7 +221,7 @@ QString FolderLayout::MoldPath(const diadoc::AsyncTskRecord& record, DiadocDocum
                 // A second document element continues the name of the first, suffix and all.
                 if (document)
                     level = *document + suffixOf(doc.DocumentId(), 4) + level;
-                if (!doc.PackageId().isEmpty() && m_options.Get_GroupIntoPackages() != 0) {
+                if (!doc.PackageId().isEmpty() && m_groupIntoPackages) {
                     if (const int count = packageOf(doc).count; count > 1) {
                         const QString packageName = u"Пакет_"_s + FolderYear(folderDate) + u'-'
                                                     + FolderMonth(folderDate) + u'-' + FolderDay(folderDate) + u' '
@@ -260,10 +261,11 @@ QString FolderLayout::documentFolder(const QString& parent, const QString& prefi
 {
     const QString id = doc.DocumentId();
     const TextDigest owner(QString(doc.OrganizationId() + u'\n' + id));
+    const bool earlierRun = !isNewLevel(parent);
     QString name;
     for (const int length : kSuffixLengths) {
         name = NameCleaning::closeLevel(NameCleaning::fitFolderName(prefix, suffixOf(id, length), tail));
-        if (folderIsFree(joinPath(m_unloadFolder, parent + name), owner, id))
+        if (folderIsFree(joinPath(m_unloadFolder, parent + name), owner, id, earlierRun))
             break;
     }
     m_folderOwners.insert(folderKey(joinPath(m_unloadFolder, parent + name)), owner);
@@ -276,11 +278,29 @@ TextDigest FolderLayout::folderKey(const QString& folder)
     return TextDigest(QDir::cleanPath(folder).toCaseFolded());
 }
 
-bool FolderLayout::folderIsFree(const QString& folder, const TextDigest& owner, const QString& documentId) const
+bool FolderLayout::isNewLevel(const QString& parent)
+{
+    // Looked at from the top down, each level once a run: a tree made by this run costs a look
+    // at its first level, not one at every document's folder.
+    for (qsizetype end = parent.indexOf(u'/'); end > 0; end = parent.indexOf(u'/', end + 1)) {
+        const TextDigest key = folderKey(joinPath(m_unloadFolder, parent.left(end)));
+        auto stood = m_levelStood.constFind(key);
+        if (stood == m_levelStood.cend())
+            stood = m_levelStood.insert(key, QFileInfo::exists(joinPath(m_unloadFolder, parent.left(end))));
+        if (!stood.value())
+            return true;
+    }
+    return false;
+}
+
+bool FolderLayout::folderIsFree(const QString& folder, const TextDigest& owner, const QString& documentId,
+                                bool earlierRun) const
 {
     const auto taken = m_folderOwners.constFind(folderKey(folder));
     if (taken != m_folderOwners.cend())
         return taken.value() == owner;
+    if (!earlierRun)
+        return true;
     // A folder of an earlier run belongs to the document whose shortcut it holds.
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())

@@ -46,8 +46,9 @@ public:
     // The run's base folder, below which ownership of document folders is looked up on disk.
     void setUnloadFolder(const QString& folder) { m_unloadFolder = folder; }
     void setPersons(PersonsCollection* persons) { m_persons = persons; }
-    // The options a prepared run keeps; also forgets the packages and folders of an earlier run.
-    void startRun(int maxFolderNameLength, bool excludeNegligible);
+    // The options a prepared run keeps, read once as it is prepared; also forgets the packages and
+    // folders of an earlier run.
+    void startRun(int maxFolderNameLength, bool excludeNegligible, bool groupIntoPackages);
 
     // The folder of the document relative to the unload folder, levels separated by "/". Empty for
     // an empty pattern; no "/" at its end when the pattern ends with the document element.
@@ -85,10 +86,14 @@ private:
     // the suffix kept; registers the folder as the document's.
     QString documentFolder(const QString& parent, const QString& prefix, const QString& tail,
                            platform::diadoc::DiadocDocument& doc);
-    bool folderIsFree(const QString& folder, const TextDigest& owner, const QString& documentId) const;
+    // Whether the folder belongs to no other document: of this run, or, where an earlier run's
+    // folders may stand, of the disk.
+    bool folderIsFree(const QString& folder, const TextDigest& owner, const QString& documentId, bool earlierRun) const;
+    // Whether a level of the relative path (levels each followed by "/") did not stand below the
+    // unload folder when the run first came to it.
+    bool isNewLevel(const QString& parent);
     static TextDigest folderKey(const QString& folder);
 
-    const core::mFetchlingOptions& m_options;
     const platform::family::GlobalUtility& m_utility;
     NameCleaning m_cleaning;
     QStringList m_elements;
@@ -96,11 +101,16 @@ private:
     PersonsCollection* m_persons = nullptr;
     int m_maxLength = 100;
     bool m_excludeNegligible = true;
+    bool m_groupIntoPackages = false;
     int m_packageRequests = 0;
     // Box and package identifier -> the package.
     QHash<TextDigest, Package> m_packages;
     // Case-folded document folder -> the document (box and identifier) that owns it in this run.
     QHash<TextDigest, TextDigest> m_folderOwners;
+    // Case-folded level above document folders -> whether it stood when the run first came to it.
+    // A level that did not holds only the folders of this run, whose owners are known: the folders
+    // below it need no look at the disk.
+    QHash<TextDigest, bool> m_levelStood;
 };
 
 } // namespace engine

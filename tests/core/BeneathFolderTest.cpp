@@ -1,4 +1,7 @@
 #include <cerrno>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +44,7 @@ enum class InTheWay
     LinkToFile,
     DanglingLink,
     File,
+    Fifo,
 };
 
 struct LevelCase
@@ -48,7 +52,8 @@ struct LevelCase
     InTheWay inTheWay;
     bool entered;
     bool linkNamed;
-    int error;
+    // What the refusal says stands at the level in the way; empty when nothing is named.
+    QString standing;
 };
 
 class BeneathFolderLevels : public BeneathFolderTest, public testing::WithParamInterface<LevelCase>
@@ -78,6 +83,9 @@ TEST_P(BeneathFolderLevels, MakesAPlainLevelAndNamesALinkWithoutWritingThroughIt
     case InTheWay::File:
         ASSERT_TRUE(QFile::copy(file, level));
         break;
+    case InTheWay::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(level).constData(), 0600), 0);
+        break;
     }
 
     const BeneathFolder folder(root);
@@ -86,7 +94,14 @@ TEST_P(BeneathFolderLevels, MakesAPlainLevelAndNamesALinkWithoutWritingThroughIt
 
     EXPECT_EQ(entered.ok(), c.entered);
     EXPECT_EQ(entered.link, c.linkNamed ? level : QString());
-    EXPECT_EQ(entered.error, c.error);
+    EXPECT_EQ(entered.error, 0);
+    if (c.linkNamed)
+        EXPECT_EQ(entered.refusal(), BeneathFolder::linkText(level));
+    else if (!c.standing.isEmpty())
+        EXPECT_EQ(entered.refusal(), u"На месте папки \""_s + level + u"\" стоит "_s + c.standing
+                                         + u", папка не создана: документ не выгружен."_s);
+    else
+        EXPECT_EQ(entered.refusal(), QString());
     if (entered.ok()) {
         EXPECT_TRUE(entered.made);
         EXPECT_TRUE(QFileInfo(level + u"/2024/Doc"_s).isDir());
@@ -98,11 +113,12 @@ TEST_P(BeneathFolderLevels, MakesAPlainLevelAndNamesALinkWithoutWritingThroughIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BeneathFolderLevels,
-                         testing::Values(LevelCase{InTheWay::Nothing, true, false, 0},
-                                         LevelCase{InTheWay::LinkToFolder, false, true, 0},
-                                         LevelCase{InTheWay::LinkToFile, false, true, 0},
-                                         LevelCase{InTheWay::DanglingLink, false, true, 0},
-                                         LevelCase{InTheWay::File, false, false, ENOTDIR}));
+                         testing::Values(LevelCase{InTheWay::Nothing, true, false, {}},
+                                         LevelCase{InTheWay::LinkToFolder, false, true, {}},
+                                         LevelCase{InTheWay::LinkToFile, false, true, {}},
+                                         LevelCase{InTheWay::DanglingLink, false, true, {}},
+                                         LevelCase{InTheWay::File, false, false, u"файл"_s},
+                                         LevelCase{InTheWay::Fifo, false, false, u"канал (FIFO)"_s}));
 
 TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewhere)
 {
@@ -124,11 +140,11 @@ TEST_F(BeneathFolderTest, KeepsWritingIntoTheJudgedFolderAfterItsNameLeadsElsewh
     EXPECT_EQ(folder.target(), QFileInfo(moved).canonicalFilePath());
 }
 
-// A document's folder, once entered, keeps serving that document wherever it is moved (its
-// download and its metadata go to one folder). A new document is never made below a level held:
-// the levels above its folder are looked up as they stand under the unload folder now, so a level
-// renamed away (a person trashes a counterparty's folder) takes nothing more, a link put in its
-// place is named, and the level is made again in its place. Either way of walking does so.
+// A document's folder, once entered, keeps serving its holder wherever it is moved. Every walk
+// looks the path up as it stands under the unload folder now, never through a level entered
+// before: a level renamed away (a person trashes a counterparty's folder) takes no new document
+// and is not found, a link put in its place is named, and the level is made again in its place.
+// Either way of walking does so.
 class HeldLevels : public BeneathFolderTest, public testing::WithParamInterface<BeneathFolder::KernelWalk>
 {
 };
@@ -144,11 +160,16 @@ TEST_P(HeldLevels, AMovedLevelTakesNoNewDocumentWhichIsMadeAgainInItsPlace)
     ASSERT_TRUE(QDir().rename(root + u"/Org"_s, moved));
     ASSERT_TRUE(QFile::link(elsewhere, root + u"/Org"_s));
 
-    // The document's own folder serves it still, where it now is.
-    const BeneathFolder::Level own = folder.enter(root + u"/Org/2024/Doc1"_s);
-    ASSERT_TRUE(own.ok());
-    EXPECT_EQ(QFileInfo(own.handle->path()).canonicalFilePath(),
+    // The document's own folder serves its holder still, where it now is.
+    EXPECT_EQ(QFileInfo(first.handle->path()).canonicalFilePath(),
               QFileInfo(moved + u"/2024/Doc1"_s).canonicalFilePath());
+    // Looked up by its path, it is what stands there now: the link, named.
+    const BeneathFolder::Level ownByPath = folder.enter(root + u"/Org/2024/Doc1"_s);
+    EXPECT_FALSE(ownByPath.ok());
+    EXPECT_EQ(ownByPath.link, root + u"/Org"_s);
+    const BeneathFolder::Level parentByPath = folder.enter(root + u"/Org/2024"_s);
+    EXPECT_FALSE(parentByPath.ok());
+    EXPECT_EQ(parentByPath.link, root + u"/Org"_s);
 
     const BeneathFolder::Level throughLink = folder.enter(root + u"/Org/2024/Doc3"_s, BeneathFolder::Make::Yes);
     EXPECT_FALSE(throughLink.ok());
@@ -163,6 +184,12 @@ TEST_P(HeldLevels, AMovedLevelTakesNoNewDocumentWhichIsMadeAgainInItsPlace)
     EXPECT_EQ(QDir(moved + u"/2024"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({u"Doc1"_s, u"Doc2"_s}))
         << "nothing new below the folder moved away";
+    // The moved folder's place is taken by the new one, not by the moved folder.
+    const BeneathFolder::Level place = folder.enter(root + u"/Org/2024"_s);
+    ASSERT_TRUE(place.ok());
+    EXPECT_EQ(QFileInfo(place.handle->path()).canonicalFilePath(),
+              QFileInfo(root + u"/Org/2024"_s).canonicalFilePath());
+    EXPECT_EQ(folder.enter(root + u"/Org/2024/Doc1"_s).error, ENOENT) << "a folder moved out is not found";
 
     // A level removed meanwhile is made anew too.
     ASSERT_TRUE(QDir(root + u"/Org"_s).removeRecursively());
@@ -171,9 +198,9 @@ TEST_P(HeldLevels, AMovedLevelTakesNoNewDocumentWhichIsMadeAgainInItsPlace)
     EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Doc5"_s).isDir());
 }
 
-// The levels held are bounded: a run of many documents keeps no more folders open than the bound
-// (and the few in use), however many it entered.
-TEST_P(HeldLevels, NoMoreLevelsAreHeldOpenThanTheBound)
+// Nothing is held for later walks: a run of many documents keeps open only the folders its
+// documents are still written into, however many it entered.
+TEST_P(HeldLevels, NoLevelStaysOpenOnceItsHolderLetsItGo)
 {
     const auto openDescriptors = [] {
         return QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
@@ -183,14 +210,17 @@ TEST_P(HeldLevels, NoMoreLevelsAreHeldOpenThanTheBound)
     const BeneathFolder folder(root, GetParam());
     ASSERT_TRUE(folder.isOpen());
     const qsizetype before = openDescriptors();
-    constexpr int kDocuments = 3 * BeneathFolder::kHeldLevels;
-    for (int i = 0; i < kDocuments; ++i) {
-        const QString document = root + u"/Org"_s + QString::number(i % 5) + u"/Doc"_s + QString::number(i);
+    std::vector<BeneathFolder::Level> inUse;
+    for (int i = 0; i < 200; ++i) {
+        const QString document = root + u"/Org"_s + QString::number(i % 5) + u"/Year/Doc"_s + QString::number(i);
         ASSERT_TRUE(folder.enter(document, BeneathFolder::Make::Yes).ok()) << i;
         ASSERT_TRUE(folder.enter(document).ok()) << i;
+        if (i % 50 == 0)
+            inUse.push_back(folder.enter(document));
     }
-    EXPECT_LE(openDescriptors() - before, BeneathFolder::kHeldLevels);
-    EXPECT_GT(openDescriptors() - before, 0) << "the levels entered last are held";
+    EXPECT_EQ(openDescriptors() - before, qsizetype(inUse.size()));
+    inUse.clear();
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, HeldLevels,

@@ -96,8 +96,9 @@ TEST_F(QueueTest, FolderThatCannotBeMadeGoesStraightToIgnored)
     EXPECT_EQ(trace.events, QStringList({u"+Main 1"_s, u"Changed"_s, u"-Main 1"_s, u"+Ignored 1"_s, u"Changed"_s}));
     ASSERT_EQ(q.Count(5), 1);
     const Record r = q.IgnoredList().Item(1);
-    EXPECT_TRUE(r->ErrorDescription.startsWith(u"Не удалось создать папку: "_s + path))
-        << r->ErrorDescription.toStdString();
+    // The file in the way is named, not a path that was merely not found.
+    EXPECT_EQ(r->ErrorDescription,
+              u"На месте папки \""_s + out + u"/file\" стоит файл, папка не создана: документ не выгружен."_s);
     EXPECT_EQ(r->ErrorPlace, u"AsyncContentsCreateDir aAsyncDocRecord.Path"_s);
     EXPECT_EQ(r->State, 0);
 }

@@ -1,6 +1,9 @@
+#include <QFileInfo>
 #include <QSet>
 
 #include "FetchlingFixture.h"
+#include "base/TextCodec.h"
+#include "core/BeneathFolder.h"
 #include "diadoc/AsyncContentsListener.h"
 #include "diadoc/AsyncTasksListener.h"
 #include "platform/diadoc/SandboxData.h"
@@ -109,15 +112,18 @@ TEST_F(FetchlingTest, TheStopFlagLastsUntilTheNextPreparation)
 
 TEST_F(FetchlingTest, ASnapshotOfTheOptionsIsTakenAtPreparation)
 {
-    addDocument(u"d1"_s, {{u"title"_s, u"Акт сверки"_s}});
+    // Grouping into packages too is read once, not for every document of a package.
+    addDocument(u"d1"_s, {{u"title"_s, u"Акт сверки"_s}, {u"packageId"_s, u"pack-0001"_s}});
+    addDocument(u"d2"_s, {{u"title"_s, u"Счёт"_s}, {u"packageId"_s, u"pack-0001"_s}});
     signIn();
     auto& fetchling = makeEngine();
     prepare({});
     options.Set_DocNamesExclude({{false, u"акт"_s, u"Все"_s}});
     options.Set_ExcludeNegligible(0);
     options.Set_MaxFolderNameLength(3);
+    options.Set_GroupIntoPackages(1);
     run(kNode);
-    ASSERT_EQ(unloadedIds(), QStringList{u"d1"_s});
+    ASSERT_EQ(unloadedIds(), (QStringList{u"d1"_s, u"d2"_s}));
     EXPECT_EQ(fetchling.AsyncDocs().UnloadedList().Item(1)->Path, out + u"Ромашка/2024/Лютик/Акт сверки ~d1"_s);
 }
 
@@ -387,6 +393,43 @@ TEST_F(FetchlingTest, AMetadataFailureRefusesTheDocumentWithItsText)
     for (const auto& rec : fetchling.AsyncDocs().IgnoredList())
         EXPECT_FALSE(rec->DiadocDocument);
     fetchling.AsyncDocs().detach(&block);
+}
+
+// A file (or anything else that is no folder) standing at a level of a document's folder path: the
+// document is not unloaded, and its reason names the level and what stands there, in the protocol
+// page too, where it used to say only "Path not found". The other documents go on. Whether the levels
+// are walked from the unload folder held by the run or from the root, the reason is the same.
+TEST_F(FetchlingTest, AFileWhereAFolderShouldBeIsNamedAsTheReason)
+{
+    addDocument(u"blocked"_s);
+    addDocument(u"free"_s, {{u"counteragent"_s, QJsonObject{{u"inn"_s, u"5001000003"_s}, {u"name"_s, u"Василёк"_s}}}});
+    signIn();
+    const QString level = QDir::cleanPath(out) + u"/Ромашка/2024/Лютик"_s;
+    ASSERT_TRUE(QDir().mkpath(QDir::cleanPath(out) + u"/Ромашка/2024"_s));
+    QFile file(level);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("someone's notes");
+    file.close();
+    const QString reason = u"На месте папки \""_s + level + u"\" стоит файл, папка не создана: документ не выгружен."_s;
+
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "the unload folder held" : "from the root");
+        auto& fetchling = makeEngine();
+        if (held)
+            fetchling.holdUnloadFolder(std::make_shared<const core::BeneathFolder>(out));
+        prepare({});
+        run(kNode);
+        EXPECT_EQ(unloadedIds(), QStringList{u"free"_s});
+        EXPECT_EQ(ignoredReasons().value(u"blocked"_s), reason);
+        const QString html = out + (held ? u"held.htm"_s : u"root.htm"_s);
+        ASSERT_TRUE(fetchling.WriteProtocolHtml(html, {}));
+        QFile protocol(html);
+        ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+        QString escaped = reason;
+        escaped.replace(u'"', u"&quot;"_s);
+        EXPECT_TRUE(core::TextCodec::fromCp1251(protocol.readAll()).contains(escaped));
+        EXPECT_TRUE(QFileInfo(level).isFile()) << "what stands there stays";
+    }
 }
 
 TEST_F(FetchlingTest, EveryBadUnloadCountsOneMoreAndItsAnswerStopsTheRun)

@@ -79,7 +79,7 @@ protected:
         person->DiadocOrganization = types;
         persons.Add(person, u"org1"_s);
         layout.setPersons(&persons);
-        layout.startRun(100, true);
+        layout.startRun(100, true, false);
 
         record.KeyОрганизацииВКоллекции = u"org1"_s;
         record.CategoryClass = u"Inbound"_s;
@@ -121,7 +121,7 @@ protected:
         doc->title = c.title;
         doc->documentId = c.documentId;
         box->name = c.organisation;
-        layout.startRun(c.maxLength, true);
+        layout.startRun(c.maxLength, true, false);
         return mold(c.elements);
     }
 
@@ -168,7 +168,7 @@ TEST_F(FolderLayoutTest, EveryElementByItsExactText)
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(c.elements.join(u'?').toStdString());
-        layout.startRun(100, true);
+        layout.startRun(100, true, false);
         EXPECT_EQ(mold(c.elements), c.expected);
     }
 }
@@ -261,11 +261,11 @@ TEST_F(FolderLayoutTest, MissingCounterpartyAndDepartmentGetTheirDefaults)
 
 TEST_F(FolderLayoutTest, LegalFormsGoOnlyWhenAskedAndNamesAreCutBeforeTrimming)
 {
-    layout.startRun(100, false);
+    layout.startRun(100, false, false);
     EXPECT_EQ(mold({u"Наименование организации"_s, u"\\"_s}), u"ООО Ромашка/"_s);
 
     box->name = u"Abc. def"_s;
-    layout.startRun(5, false);
+    layout.startRun(5, false, false);
     EXPECT_EQ(mold({u"Наименование организации"_s, u"\\"_s}), u"Abc/"_s);
 }
 
@@ -275,26 +275,25 @@ TEST_F(FolderLayoutTest, PackageFolderOnlyForGroupedPackagesOfSeveralDocuments)
     putIntoPackage(3);
     EXPECT_EQ(mold(pattern), u"Ромашка/2024/Лютик/Акт 12 ~e41b"_s) << "grouping off";
 
-    options.Set_GroupIntoPackages(1);
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     EXPECT_EQ(mold(pattern), u"Ромашка/2024/Лютик/Пакет_2024-03-15 3 ~9d07/Акт 12 ~e41b"_s);
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     EXPECT_EQ(mold({u"Документ"_s}, Variant()), u"Пакет_0000-00-00 3 ~9d07/Акт 12 ~e41b"_s);
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     EXPECT_EQ(mold({u"Год"_s, u" "_s, u"Документ"_s}), u"2024 Пакет_2024-03-15 3 ~9d07/Акт 12 ~e41b"_s);
 
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     putIntoPackage(1);
     EXPECT_EQ(mold(pattern), u"Ромашка/2024/Лютик/Акт 12 ~e41b"_s) << "a package of one";
 
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     doc->packageId.clear();
     EXPECT_EQ(mold(pattern), u"Ромашка/2024/Лютик/Акт 12 ~e41b"_s) << "no package";
 }
 
 TEST_F(FolderLayoutTest, APackageIsAskedForOncePerRun)
 {
-    options.Set_GroupIntoPackages(1);
+    layout.startRun(100, true, true);
     putIntoPackage(3);
     layout.setPattern(u"Документ"_s);
     for (int i = 0; i < 3; ++i) {
@@ -305,14 +304,14 @@ TEST_F(FolderLayoutTest, APackageIsAskedForOncePerRun)
         layout.MoldPath(record, *member, date);
     }
     EXPECT_EQ(layout.packageRequests(), 1);
-    layout.startRun(100, true);
+    layout.startRun(100, true, true);
     layout.DateForPathFolder(*doc);
     EXPECT_EQ(layout.packageRequests(), 1) << "a new run asks again";
 }
 
 TEST_F(FolderLayoutTest, ThePackageDateIsTheLatestDateOfItsDocuments)
 {
-    options.Set_GroupIntoPackages(1);
+    layout.startRun(100, true, true);
     putIntoPackage(2);
     auto early = makeDoc(u"a"_s, u"A"_s);
     early->documentDate = Variant(u"2024-03-01"_s);
@@ -350,7 +349,7 @@ TEST_F(FolderLayoutTest, AFolderOnDiskBelongsToTheDocumentWhoseShortcutItHolds)
     foreign.close();
     EXPECT_EQ(mold({u"Документ"_s}), u"Акт 12 ~0000e41b"_s);
 
-    layout.startRun(100, true);
+    layout.startRun(100, true, false);
     ASSERT_TRUE(QFile::remove(foreign.fileName()));
     QFile own(out.filePath(u"Акт 12 ~e41b/"_s + engine::MetadataFile::documentLinkName(kDocumentId)));
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
@@ -358,14 +357,38 @@ TEST_F(FolderLayoutTest, AFolderOnDiskBelongsToTheDocumentWhoseShortcutItHolds)
     EXPECT_EQ(mold({u"Документ"_s}), u"Акт 12 ~e41b"_s) << "its own folder of an earlier run";
 }
 
+// The levels above document folders are looked at once a run, not at every document: a level that
+// did not stand when the run first came to it holds only this run's folders. One that stood may
+// hold an earlier run's, which are still looked at for every document that comes there, however
+// many came through that level before.
+TEST_F(FolderLayoutTest, AnEarlierRunsFolderBelowALevelThatStoodIsSeenForEveryDocument)
+{
+    QTemporaryDir out;
+    layout.setUnloadFolder(out.path() + u'/');
+    const QStringList pattern{u"Наименование организации"_s, u"\\"_s, u"Документ"_s};
+    const auto first = doc;
+    doc = makeDoc(u"other-0001"_s, u"Счёт"_s);
+    EXPECT_EQ(mold(pattern), u"Ромашка/Счёт ~0001"_s) << "the level is looked at as it stands: missing";
+
+    QDir(out.path()).mkpath(u"Ромашка/Акт 12 ~e41b"_s);
+    QFile foreign(out.filePath(u"Ромашка/Акт 12 ~e41b/"_s + engine::MetadataFile::documentLinkName(u"other-e41b"_s)));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+    layout.startRun(100, true, false);
+    doc = makeDoc(u"other-0002"_s, u"Счёт"_s);
+    EXPECT_EQ(mold(pattern), u"Ромашка/Счёт ~0002"_s);
+    doc = first;
+    EXPECT_EQ(mold(pattern), u"Ромашка/Акт 12 ~0000e41b"_s) << "the earlier run's folder is another document's";
+}
+
 TEST_F(FolderLayoutTest, LongCyrillicTitlesStayWithinTheFileSystemsLimit)
 {
     const QString title = QString(300, u'Ж');
     doc->title = title;
-    layout.startRun(100, true);
+    layout.startRun(100, true, false);
     EXPECT_EQ(mold({u"Документ"_s}), QString(100, u'Ж') + u" ~e41b"_s);
 
-    layout.startRun(999, true);
+    layout.startRun(999, true, false);
     const QString name = mold({u"Год"_s, u"-"_s, u"Документ"_s});
     EXPECT_LE(NameCleaning::utf8Size(name), NameCleaning::kMaxNameBytes);
     EXPECT_TRUE(name.startsWith(u"2024-ЖЖЖ"_s));
@@ -394,7 +417,7 @@ TEST_F(FolderLayoutTest, ElementsAfterTheDocumentStillGiveANameWithinTheLimitWit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elements.join(u'?').toStdString());
-        layout.startRun(999, true);
+        layout.startRun(999, true, false);
         const QString path = mold(c.elements);
         ASSERT_TRUE(path.startsWith(c.pathStart)) << path.toStdString();
         ASSERT_TRUE(path.endsWith(c.after)) << path.toStdString();
@@ -407,7 +430,7 @@ TEST_F(FolderLayoutTest, ElementsAfterTheDocumentStillGiveANameWithinTheLimitWit
     }
 
     // A tail longer than the limit by itself leaves the suffix and as much of the tail as fits.
-    layout.startRun(999, true);
+    layout.startRun(999, true, false);
     const QString name = mold({u"Документ"_s, u"Наименование контрагента"_s, u"\\"_s}).chopped(1);
     EXPECT_LE(NameCleaning::utf8Size(name), NameCleaning::kMaxNameBytes);
     EXPECT_TRUE(name.startsWith(u" ~e41bЩЩЩ"_s)) << name.toStdString();
@@ -469,7 +492,7 @@ TEST_F(FolderLayoutTest, ALetterLongerThanTheLimitIsCutInsideAndNoLevelIsEmpty)
         SCOPED_TRACE(c.name);
         doc->documentId = c.documentId;
         box->inn = c.inn;
-        layout.startRun(100, true);
+        layout.startRun(100, true, false);
         const QString path = mold(c.elements);
         EXPECT_EQ(path, c.expected) << path.toStdString();
         QStringList levels = path.split(u'/');
@@ -487,7 +510,7 @@ TEST_F(FolderLayoutTest, ALetterLongerThanTheLimitIsCutInsideAndNoLevelIsEmpty)
 TEST_F(FolderLayoutTest, ANameOfMarksAfterTheDocumentLeavesTheSuffixWhole)
 {
     box->name = QString(128, QChar(0x0306));
-    layout.startRun(128, true);
+    layout.startRun(128, true, false);
     EXPECT_EQ(mold({u"Документ"_s, u"Наименование организации"_s, u"\\"_s}),
               u" ~e41b"_s + QString(124, QChar(0x0306)) + u'/');
 }

@@ -475,7 +475,7 @@ TEST_F(UnattendedRunTest, AtTheMemoryLimitWithNoDownloadInFlightTheDownloadsStil
     EXPECT_GT(result.downloadsFailed, 0) << "the documents of that counterparty could not be filed";
     int refused = 0;
     for (const auto& rec : run->fetchling().AsyncDocs().IgnoredList())
-        refused += rec->ErrorDescription.startsWith(u"Не удалось создать папку: "_s + rec->Path) ? 1 : 0;
+        refused += rec->ErrorDescription.startsWith(u"На месте папки \""_s + counterparty + u"\" стоит файл"_s) ? 1 : 0;
     EXPECT_EQ(refused, result.downloadsFailed);
 }
 
