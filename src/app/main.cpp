@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 
 #include <QApplication>
@@ -127,8 +128,14 @@ int windowed(core::QtUiServices& ui, const app::CommandLine& line, app::StopSign
             printError(window.controls().theLabelAuthorization->text());
         return exitCode;
     }
-    print(u"Время: %1 с; пик памяти (VmHWM): %2 КБ"_s.arg(double(wall.elapsed()) / 1000.0, 0, 'f', 2)
-              .arg(app::PeakMemory::kilobytes()));
+    // The run's code is decided: the figures after it are only told, and memory that runs out
+    // while they are put together (the run may have ended for want of it) leaves the code as it is.
+    try {
+        print(u"Время: %1 с; пик памяти (VmHWM): %2 КБ"_s.arg(double(wall.elapsed()) / 1000.0, 0, 'f', 2)
+                  .arg(app::PeakMemory::kilobytes()));
+    } catch (const std::bad_alloc&) {
+        std::fputs("Время и пик памяти не выведены: не хватило памяти.\n", stdout);
+    }
     return exitCode;
 }
 
