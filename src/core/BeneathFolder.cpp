@@ -85,6 +85,7 @@ int BeneathFolder::openAtOnce(const QStringList& names, qsizetype count) const
     how.flags = static_cast<std::uint64_t>(O_PATH | O_DIRECTORY | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const QByteArray path = core::LocalPath::encoded(names.mid(0, count).join(u'/'));
+    ++m_kernelLookups;
     const int level =
         static_cast<int>(::syscall(SYS_openat2, m_handle->descriptor(), path.constData(), &how, sizeof how));
     if (level < 0) {
@@ -125,7 +126,8 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
     // missing ones are made below it. Only a link or what is no folder at a level (to be named),
     // or a kernel without the call, has the levels walked one by one from the folder.
     const qsizetype above = make == Make::Yes ? names.size() - 1 : names.size();
-    for (qsizetype standing = above; standing > 0 && m_kernelWalks; --standing) {
+    const qsizetype first = make == Make::Yes ? firstLookup(names, above) : above;
+    for (qsizetype standing = first; standing > 0 && m_kernelWalks; --standing) {
         if (const int level = openAtOnce(names, standing); level >= 0) {
             const qsizetype missingFrom = standing < above ? standing : names.size() - 1;
             return walk(std::make_shared<const FolderHandle>(level), top, names, standing, make, missingFrom);
@@ -141,6 +143,17 @@ BeneathFolder::Level BeneathFolder::enter(const QString& path, Make make) const
             return walk(m_handle, top, names, 0, make, 0);
     }
     return walk(m_handle, top, names, 0, make, names.size() - 1);
+}
+
+qsizetype BeneathFolder::firstLookup(const QStringList& names, qsizetype above) const
+{
+    if (above <= 1 || m_madeParents.isEmpty() || m_madeParents.contains(names.mid(0, above).join(u'/')))
+        return above;
+    for (qsizetype count = above - 1; count > 0; --count) {
+        if (m_madeParents.contains(names.mid(0, count).join(u'/')))
+            return count;
+    }
+    return above;
 }
 
 BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> current, const QString& top,
@@ -186,6 +199,8 @@ BeneathFolder::Level BeneathFolder::walk(std::shared_ptr<const FolderHandle> cur
         }
         current = std::make_shared<const FolderHandle>(next);
         level.made = made;
+        if (made && make == Make::Yes && i + 1 < names.size())
+            m_madeParents.insert(names.mid(0, i + 1).join(u'/'));
     }
     level.handle = std::move(current);
     return level;

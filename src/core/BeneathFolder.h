@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -80,12 +81,21 @@ public:
     // Why a document's folder was not made: what the mode says stands at a level of its path.
     static QString notFolderText(const QString& level, unsigned mode);
 
+    // How many times a path was looked up by the kernel in one call: what a test of the lookups'
+    // cost counts, since their outcome is the same either way.
+    int kernelLookups() const { return m_kernelLookups; }
+
 private:
     // The names below the folder that lead to the path; nothing when the path lies outside it.
     bool namesBelow(const QString& path, QString& top, QStringList& names) const;
     // The levels named, looked up by the kernel in one call from the folder; -1 with errno set
     // when it cannot (and the kernel's refusal of the call remembered).
     int openAtOnce(const QStringList& names, qsizetype count) const;
+    // The deepest level above the document's folder (count of names) worth looking up first: its
+    // parent itself, unless this folder made a level above that parent and not the parent, which
+    // is then missing (as good as certain: a level the run made held nothing the run did not put
+    // there) and the lookup starts at that level.
+    qsizetype firstLookup(const QStringList& names, qsizetype above) const;
     // Enters the levels from the index given below current; with Make::Yes those from missingFrom
     // on are expected missing (made before they are entered), those above it standing.
     Level walk(std::shared_ptr<const FolderHandle> current, const QString& top, const QStringList& names,
@@ -95,6 +105,10 @@ private:
     std::shared_ptr<const FolderHandle> m_handle;
     // Cleared for good once the kernel refuses the one-call lookup.
     mutable bool m_kernelWalks = true;
+    // The levels above documents' folders that this folder made, by their names below it: names
+    // only, no descriptor, so a level moved away or replaced meanwhile is simply looked up again.
+    mutable QSet<QString> m_madeParents;
+    mutable int m_kernelLookups = 0;
 };
 
 } // namespace core

@@ -223,6 +223,48 @@ TEST_P(HeldLevels, NoLevelStaysOpenOnceItsHolderLetsItGo)
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// A new counterparty's folder below a year's folder the run made is known to be missing: the
+// lookup starts at the year (one call, where looking for the counterparty first would fail and
+// cost a second). What others made there meanwhile, or a level removed, is still met as it stands.
+TEST_F(BeneathFolderTest, ANewLevelBelowOneTheRunMadeIsLookedUpFromThatLevel)
+{
+    const BeneathFolder folder(root);
+    ASSERT_TRUE(folder.isOpen());
+    ASSERT_TRUE(folder.enter(root + u"/Org/2024/Cp1/Doc1"_s, BeneathFolder::Make::Yes).ok());
+    // A kernel without the one-call lookup walks the levels instead, and looks nothing up so.
+    const bool kernelLooksUp = folder.kernelLookups() > 0;
+
+    const int before = folder.kernelLookups();
+    const BeneathFolder::Level second = folder.enter(root + u"/Org/2024/Cp2/Doc2"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(second.ok()) << second.error;
+    EXPECT_EQ(folder.kernelLookups() - before, kernelLooksUp ? 1 : 0);
+    EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Cp2/Doc2"_s).isDir());
+
+    // Made by someone else meanwhile: taken as it stands, with what it holds.
+    ASSERT_TRUE(QDir().mkpath(root + u"/Org/2024/Cp3"_s));
+    QFile theirs(root + u"/Org/2024/Cp3/theirs.txt"_s);
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.close();
+    const BeneathFolder::Level third = folder.enter(root + u"/Org/2024/Cp3/Doc3"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(third.ok()) << third.error;
+    EXPECT_EQ(QDir(root + u"/Org/2024/Cp3"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({u"Doc3"_s, u"theirs.txt"_s}));
+
+    // The level the run made, removed: made again.
+    ASSERT_TRUE(QDir(root + u"/Org/2024"_s).removeRecursively());
+    const BeneathFolder::Level fourth = folder.enter(root + u"/Org/2024/Cp4/Doc4"_s, BeneathFolder::Make::Yes);
+    ASSERT_TRUE(fourth.ok()) << fourth.error;
+    EXPECT_TRUE(QFileInfo(root + u"/Org/2024/Cp4/Doc4"_s).isDir());
+
+    // Replaced by a link: named, nothing written through it.
+    ASSERT_TRUE(QDir(root + u"/Org/2024"_s).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, root + u"/Org/2024"_s));
+    const BeneathFolder::Level fifth = folder.enter(root + u"/Org/2024/Cp5/Doc5"_s, BeneathFolder::Make::Yes);
+    EXPECT_FALSE(fifth.ok());
+    EXPECT_EQ(fifth.link, root + u"/Org/2024"_s);
+    EXPECT_EQ(elsewhereEntries(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, HeldLevels,
                          testing::Values(BeneathFolder::KernelWalk::WhereKnown, BeneathFolder::KernelWalk::Never),
                          [](const testing::TestParamInfo<BeneathFolder::KernelWalk>& param) {
