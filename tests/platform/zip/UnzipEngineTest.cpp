@@ -491,6 +491,29 @@ TEST_F(UnzipEngineTest, ANewFolderIsWrittenThroughTheDescriptorItsCallerHolds)
     EXPECT_EQ(TestArchive::filesBelow(moved), (QStringList{u"a.txt"_s, u"sub/b.txt"_s}));
 }
 
+// A folder its caller made for this run holds nothing a killed writer left, so it is not listed
+// for leftovers: what looks like one there (planted here) shows that no listing took place.
+TEST_F(UnzipEngineTest, ANewFolderIsNotListedForLeftovers)
+{
+    build({{"a.txt", "a"}});
+    const QString planted = u".n7write-1f2e3d.tmp"_s;
+    TestArchive::writeFile(target() + u'/' + planted, "would be swept from a folder that stood before");
+    const int folder = ::open(QFile::encodeName(target()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    LibzipUnzip engine;
+    DCL options;
+    options.noflag = 1;
+    options.ndflag = 1;
+    options.fdNewExtractDir = folder;
+    EXPECT_EQ(unzip(engine, options), 0);
+    ::close(folder);
+    EXPECT_EQ(TestArchive::filesBelow(target()), (QStringList{planted, u"a.txt"_s}));
+
+    // The same folder, not given as new, is listed and swept.
+    EXPECT_EQ(extract(), 0);
+    EXPECT_EQ(TestArchive::filesBelow(target()), (QStringList{u"a.txt"_s}));
+}
+
 TEST_F(UnzipEngineTest, ListingReportsTheStoredNamesAndWritesNothing)
 {
     build({{"a/b/c.xml", "1"}, {"../d.txt", "2"}});
