@@ -6,28 +6,30 @@ using namespace Qt::StringLiterals;
 
 namespace core {
 
-QString notAFileText(const QString& name, unsigned mode)
+QString whatStandsText(unsigned mode)
 {
-    QString what;
     switch (mode & S_IFMT) {
+    case S_IFREG:
+        return u"файл"_s;
     case S_IFDIR:
-        what = u"папка"_s;
-        break;
+        return u"папка"_s;
     case S_IFIFO:
-        what = u"канал (FIFO)"_s;
-        break;
+        return u"канал (FIFO)"_s;
     case S_IFSOCK:
-        what = u"сокет"_s;
-        break;
+        return u"сокет"_s;
     case S_IFCHR:
     case S_IFBLK:
-        what = u"устройство"_s;
-        break;
+        return u"устройство"_s;
     default:
-        what = u"не файл"_s;
-        break;
+        return {};
     }
-    return u"На месте файла \""_s + name + u"\" стоит "_s + what + u", файл не записан."_s;
+}
+
+QString notAFileText(const QString& name, unsigned mode)
+{
+    const QString what = (mode & S_IFMT) == S_IFREG ? QString() : whatStandsText(mode);
+    return u"На месте файла \""_s + name + u"\" стоит "_s + (what.isEmpty() ? u"не файл"_s : what)
+           + u", файл не записан."_s;
 }
 
 } // namespace core

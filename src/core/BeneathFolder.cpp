@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include "base/LocalPath.h"
+#include "base/NotAFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -221,26 +222,9 @@ QString BeneathFolder::linkText(const QString& link)
 
 QString BeneathFolder::notFolderText(const QString& level, unsigned mode)
 {
-    QString what;
-    switch (mode & S_IFMT) {
-    case S_IFREG:
-        what = u"файл"_s;
-        break;
-    case S_IFIFO:
-        what = u"канал (FIFO)"_s;
-        break;
-    case S_IFSOCK:
-        what = u"сокет"_s;
-        break;
-    case S_IFCHR:
-    case S_IFBLK:
-        what = u"устройство"_s;
-        break;
-    default:
-        what = u"не папка"_s;
-        break;
-    }
-    return u"На месте папки \""_s + level + u"\" стоит "_s + what + u", папка не создана: документ не выгружен."_s;
+    const QString what = (mode & S_IFMT) == S_IFDIR ? QString() : whatStandsText(mode);
+    return u"На месте папки \""_s + level + u"\" стоит "_s + (what.isEmpty() ? u"не папка"_s : what)
+           + u", папка не создана: документ не выгружен."_s;
 }
 
 } // namespace core
