@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "UnattendedChild.h"
+#include "support/ChildProcess.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -140,18 +141,6 @@ TEST(ProgramEnvironmentChild, AStartRemovesTheRuntimeFolderThatAKilledRunLeft)
     EXPECT_EQ(runtimeFolders(), QStringList());
 }
 
-// A process that has ended and been reaped: its id runs nothing.
-qint64 endedProcessId()
-{
-    QProcess process;
-    process.start(u"true"_s, QStringList());
-    if (!process.waitForStarted())
-        return 0;
-    const qint64 pid = process.processId();
-    process.waitForFinished();
-    return pid;
-}
-
 class LeftoverFifoChild : public testing::TestWithParam<const char*>
 {
 };
@@ -168,7 +157,7 @@ TEST_P(LeftoverFifoChild, TheStartEndsByItself)
     ASSERT_TRUE(child.setupFailure().empty()) << child.setupFailure();
     child.environment().remove(u"XDG_RUNTIME_DIR"_s);
     const QString temporary = child.environment().value(u"TMPDIR"_s);
-    const qint64 ended = endedProcessId();
+    const qint64 ended = testsupport::endedProcessId();
     ASSERT_NE(ended, 0);
     const QString withFifo = temporary + u"/N7_Fetchling-runtime-%1-Fifo00"_s.arg(ended);
     const QString withLink = temporary + u"/N7_Fetchling-runtime-%1-Link00"_s.arg(ended);

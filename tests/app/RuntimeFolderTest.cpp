@@ -11,22 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "app/RuntimeFolder.h"
+#include "support/ChildProcess.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A process that has ended and been reaped: its id runs nothing.
-qint64 endedProcessId()
-{
-    QProcess process;
-    process.start(u"true"_s, QStringList());
-    if (!process.waitForStarted())
-        return 0;
-    const qint64 pid = process.processId();
-    process.waitForFinished();
-    return pid;
-}
 
 class RuntimeFolderTest : public testing::Test
 {
@@ -54,7 +43,7 @@ protected:
 // left), a link that only looks like one, and anything else stay.
 TEST_F(RuntimeFolderTest, AStartRemovesOnlyTheFoldersOfProgramsThatEnded)
 {
-    const qint64 ended = endedProcessId();
+    const qint64 ended = testsupport::endedProcessId();
     ASSERT_NE(ended, 0);
     const QString left = folderOf(ended, u"aB3dE5"_s);
     const QString held = folderOf(ended, u"Held00"_s);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QProcess>
+
 namespace testsupport {
 
 std::optional<int> inChildProcess(const std::function<int()>& check)
@@ -72,6 +74,17 @@ bool exhaustMemory()
     void* probe = std::malloc(1);
     asm volatile("" : "+r"(probe));
     return probe == nullptr;
+}
+
+qint64 endedProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
 }
 
 } // namespace testsupport

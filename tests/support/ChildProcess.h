@@ -23,4 +23,7 @@ bool limitAddressSpace(qint64 headroomBytes);
 // cannot be set. Nothing is given back: the copy ends with the check.
 bool exhaustMemory();
 
+// A process that has ended and been reaped: its id runs nothing. 0 when none could be started.
+qint64 endedProcessId();
+
 } // namespace testsupport
