@@ -22,6 +22,7 @@
 
 #include "EntryName.h"
 #include "WildcardMatch.h"
+#include "ZipErrorCode.h"
 #include "base/LocalPath.h"
 #include "base/SystemFailure.h"
 
@@ -81,7 +82,7 @@ Archive openInMemory(const QByteArray& bytes, int& zipError)
     if (!archive) {
         if (source)
             zip_source_free(source);
-        zipError = zip_error_code_zip(&error);
+        zipError = zipErrorCode(&error);
     }
     zip_error_fini(&error);
     return Archive(archive);
@@ -348,7 +349,7 @@ private:
         if (!encrypted) {
             Entry entry(zip_fopen_index(m_archive, index, 0));
             if (!entry)
-                fail(codeOfReadError(zip_error_code_zip(zip_get_error(m_archive))));
+                fail(codeOfReadError(zipErrorCode(zip_get_error(m_archive))));
             return entry;
         }
         if (!m_password.isEmpty()) {
@@ -367,7 +368,7 @@ private:
                 m_password = password;
                 return entry;
             }
-            const int error = zip_error_code_zip(zip_get_error(m_archive));
+            const int error = zipErrorCode(zip_get_error(m_archive));
             if (error != ZIP_ER_WRONGPASSWD && error != ZIP_ER_NOPASSWD) {
                 fail(codeOfReadError(error));
                 return nullptr;
@@ -426,7 +427,7 @@ private:
         auto read = [&](char* buffer, std::size_t size) -> long {
             const zip_int64_t got = zip_fread(entry.get(), buffer, size);
             if (got < 0) {
-                readError = zip_error_code_zip(zip_file_get_error(entry.get()));
+                readError = zipErrorCode(zip_file_get_error(entry.get()));
                 return -1;
             }
             total += static_cast<zip_uint64_t>(got);
