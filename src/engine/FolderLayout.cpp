@@ -284,10 +284,12 @@ bool FolderLayout::isNewLevel(const QString& parent)
     // at its first level, not one at every document's folder.
     for (qsizetype end = parent.indexOf(u'/'); end > 0; end = parent.indexOf(u'/', end + 1)) {
         const TextDigest key = folderKey(joinPath(m_unloadFolder, parent.left(end)));
-        auto stood = m_levelStood.constFind(key);
-        if (stood == m_levelStood.cend())
-            stood = m_levelStood.insert(key, QFileInfo::exists(joinPath(m_unloadFolder, parent.left(end))));
-        if (!stood.value())
+        const auto known = m_levelStood.constFind(key);
+        const bool stood =
+            known != m_levelStood.cend()
+                ? known.value()
+                : *m_levelStood.insert(key, QFileInfo::exists(joinPath(m_unloadFolder, parent.left(end))));
+        if (!stood)
             return true;
     }
     return false;
