@@ -176,7 +176,8 @@ TEST_F(PendingFileTest, WhatAKilledWriterLeftGoesWithTheNextWriteIntoItsFolder)
         PendingFile file(folder, options);
         if (file.open() != 0 || core::WholeWrite::toDescriptor(file.descriptor(), "half of a", 9) != 0)
             ::_exit(1);
-        (void)::write(ready[1], "w", 1);
+        if (::write(ready[1], "w", 1) != 1)
+            ::_exit(2);
         for (;;)
             ::pause();
     }
