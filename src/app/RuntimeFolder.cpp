@@ -88,7 +88,8 @@ void removeBeneath(int folder, const char* name, int depth = 0)
     if (inner < 0)
         return;
     if (DIR* entries = ::fdopendir(inner)) {
-        while (const dirent* entry = ::readdir(entries)) {
+        // The stream is this call's own and read on this thread alone, which is all readdir asks.
+        while (const dirent* entry = ::readdir(entries)) { // NOLINT(concurrency-mt-unsafe)
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
                 removeBeneath(inner, entry->d_name, depth + 1);
         }

@@ -362,11 +362,9 @@ bool Run::takeMemoryFailure()
     const bool running = m_busy && m_session;
     if (running && m_session->watch && !m_session->end.isValid()) {
         memoryStop(*m_session);
-    } else if (!running) {
-        // The checks of the start, or the wait for the last run's downloads: no run begins.
-        m_stop->request(QString::fromUtf16(core::failure::kBadAllocation));
-    } else if (!m_session->end.isValid()) {
-        // The run is being made ready: it stops before its first list, with the same reason.
+    } else if (!running || !m_session->end.isValid()) {
+        // The checks of the start or the wait for the last run's downloads (no run begins), or a
+        // run being made ready (it stops before its first list), with the same reason.
         m_stop->request(QString::fromUtf16(core::failure::kBadAllocation));
     }
     refuseNewRuns();

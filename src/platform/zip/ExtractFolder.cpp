@@ -34,7 +34,7 @@ QString folded(const QStringList& folders, const QString& name)
 
 ExtractFolder::ExtractFolder(QByteArray path, std::optional<FileIdentity> archive, WriteCall write)
     : m_path(std::move(path))
-    , m_archive(archive)
+    , m_archive(std::move(archive))
     , m_write(std::move(write))
 {
 }
