@@ -51,14 +51,7 @@ std::optional<core::Error> saveAs(platform::excel::Workbook& book, const QString
     } catch (const core::Error& e) {
         if (shown.isEmpty())
             return e;
-        // The file is reached through the held folder's name below /proc, which means nothing to
-        // a person: the file and the save's scratch beside it are named below the folder as shown.
-        const QString reachedFolder = QFileInfo(file).path() + u'/';
-        const QString shownFolder = QFileInfo(shown).path() + u'/';
-        const auto readable = [&](const QString& text) {
-            return QString(text).replace(file, shown).replace(reachedFolder, shownFolder);
-        };
-        return core::Error(e.number(), readable(e.description()), readable(e.source()));
+        return Protocols::shownFailure(e, file, shown);
     }
 }
 
@@ -254,6 +247,16 @@ bool Protocols::writeExcel(engine::Fetchling& engine, const Names& names, const 
     written.files.append(file);
     written.excelFile = file;
     return true;
+}
+
+core::Error Protocols::shownFailure(const core::Error& failure, const QString& file, const QString& shown)
+{
+    const QString reachedFolder = QFileInfo(file).path() + u'/';
+    const QString shownFolder = QFileInfo(shown).path() + u'/';
+    const auto readable = [&](const QString& text) {
+        return QString(text).replace(file, shown).replace(reachedFolder, shownFolder);
+    };
+    return core::Error(failure.number(), readable(failure.description()), readable(failure.source()));
 }
 
 QStringList Protocols::fallbackFolders()

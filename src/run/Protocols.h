@@ -13,6 +13,10 @@ class Fetchling;
 class ProtocolFolders;
 } // namespace engine
 
+namespace core {
+class Error;
+} // namespace core
+
 namespace run {
 
 struct Services;
@@ -78,6 +82,10 @@ public:
     // Where a workbook goes that the run's folder does not take: the system's temporary folder
     // (named even when it does not exist), then the user's home.
     static QStringList fallbackFolders();
+    // A failure of the workbook's save into file, which the run reaches through its held folder's
+    // name below /proc, as a person reads it: the file and anything beside it (the save's scratch)
+    // named below the folder as shown.
+    static core::Error shownFailure(const core::Error& failure, const QString& file, const QString& shown);
 
 private:
     // The names of one run's protocols: the stem and each protocol's extension, numbered " (2)",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RunFixture.h"
+#include "base/Error.h"
 #include "base/FailureTexts.h"
 #include "run/FailureWatch.h"
 #include "run/Protocols.h"
@@ -94,6 +95,21 @@ TEST_F(RunFaultsTest, AFullDiskOfTheServicesWriteStopsTheRunWithTheDiskFullMessa
         }
         EXPECT_EQ(outcome.protocols.size(), 3) << "the protocols still go where there is room";
     }
+}
+
+// The run reaches its folder through the held descriptor's name below /proc, which means nothing
+// to a person: a failure of the workbook's save that names the file, or its scratch beside it,
+// names them below the folder as shown, in the text and in the source.
+TEST(ProtocolsEndTest, AWorkbooksFailureNamesNoPathThroughProc)
+{
+    const QString reached = u"/proc/self/fd/7/П.xlsx"_s;
+    const QString shown = u"/out/П.xlsx"_s;
+    const core::Error failure(28, u"Disk full: /proc/self/fd/7/.xlsx-Ab12/xl/worksheets/sheet3.xml"_s,
+                              u"/proc/self/fd/7/П.xlsx"_s);
+    const core::Error told = run::Protocols::shownFailure(failure, reached, shown);
+    EXPECT_EQ(told.number(), 28);
+    EXPECT_EQ(told.description(), u"Disk full: /out/.xlsx-Ab12/xl/worksheets/sheet3.xml"_s);
+    EXPECT_EQ(told.source(), shown);
 }
 
 TEST(ProtocolsEndTest, TheEndMessageAndTheExitCodeTellOfProtocolsThatCouldNotBeWritten)
