@@ -87,6 +87,17 @@ protected:
         return unzip(engine, options, std::move(includes));
     }
 
+    // Extracts into a folder its caller made for this run and holds open (the descriptor given).
+    int extractIntoNewFolder(int folder)
+    {
+        LibzipUnzip engine;
+        DCL options;
+        options.noflag = 1;
+        options.ndflag = 1;
+        options.fdNewExtractDir = folder;
+        return unzip(engine, options);
+    }
+
     QMap<QString, QByteArray> extracted() const
     {
         QMap<QString, QByteArray> files;
@@ -479,12 +490,7 @@ TEST_F(UnzipEngineTest, ANewFolderIsWrittenThroughTheDescriptorItsCallerHolds)
     ASSERT_GE(folder, 0);
     const QString moved = sandbox() + u"/moved"_s;
     ASSERT_TRUE(QDir().rename(target(), moved));
-    LibzipUnzip engine;
-    DCL options;
-    options.noflag = 1;
-    options.ndflag = 1;
-    options.fdNewExtractDir = folder;
-    EXPECT_EQ(unzip(engine, options), 0);
+    EXPECT_EQ(extractIntoNewFolder(folder), 0);
     EXPECT_EQ(::fcntl(folder, F_GETFD), FD_CLOEXEC) << "the caller's descriptor stays open";
     ::close(folder);
     EXPECT_FALSE(QFileInfo::exists(target())) << "the folder is not made again by its path";
@@ -500,12 +506,7 @@ TEST_F(UnzipEngineTest, ANewFolderIsNotListedForLeftovers)
     TestArchive::writeFile(target() + u'/' + planted, "would be swept from a folder that stood before");
     const int folder = ::open(QFile::encodeName(target()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
-    LibzipUnzip engine;
-    DCL options;
-    options.noflag = 1;
-    options.ndflag = 1;
-    options.fdNewExtractDir = folder;
-    EXPECT_EQ(unzip(engine, options), 0);
+    EXPECT_EQ(extractIntoNewFolder(folder), 0);
     ::close(folder);
     EXPECT_EQ(TestArchive::filesBelow(target()), (QStringList{planted, u"a.txt"_s}));
 
