@@ -640,9 +640,7 @@ void leaveRoomWhenTheWorkbookBegins(ProtocolObserver& watching, const QString& f
     watching.onBegin = [folder, room, &filled](run::ProtocolKind kind) {
         if (kind != run::ProtocolKind::Excel)
             return;
-        QFile reserve(folder + u"reserve"_s);
-        filled = reserve.open(QIODevice::WriteOnly) && reserve.write(QByteArray(room, 'r')) == room && reserve.flush()
-                 && testsupport::fillDisk(folder) && reserve.remove();
+        filled = testsupport::fillAllBut(folder, room);
     };
 }
 

@@ -84,4 +84,13 @@ bool fillDisk(const QString& folder)
     return full;
 }
 
+bool fillAllBut(const QString& folder, qint64 room)
+{
+    QFile reserve(QDir(folder).filePath(QStringLiteral("reserve")));
+    if (!reserve.open(QIODevice::WriteOnly) || reserve.write(QByteArray(room, 'r')) != room || !reserve.flush())
+        return false;
+    reserve.close();
+    return fillDisk(folder) && reserve.remove();
+}
+
 } // namespace testsupport

@@ -17,4 +17,7 @@ std::optional<int> onSmallDisk(const QString& folder, qint64 bytes, const std::f
 // Fills the file system of the folder until it refuses a byte more; true when it did.
 bool fillDisk(const QString& folder);
 
+// Fills the file system of the folder but for about `room` bytes; true when it did.
+bool fillAllBut(const QString& folder, qint64 room);
+
 } // namespace testsupport

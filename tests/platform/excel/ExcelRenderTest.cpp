@@ -543,16 +543,6 @@ qint64 freeBytes(const QString& folder)
     return qint64(state.f_bavail) * qint64(state.f_frsize);
 }
 
-// Fills the folder's disk but for about `room` bytes.
-bool fillAllBut(const QString& folder, qint64 room)
-{
-    QFile reserve(QDir(folder).filePath(u"reserve"_s));
-    if (!reserve.open(QIODevice::WriteOnly) || reserve.write(QByteArray(room, 'r')) != room || !reserve.flush())
-        return false;
-    reserve.close();
-    return testsupport::fillDisk(folder) && reserve.remove();
-}
-
 void fillRows(Worksheet& sheet, int rows)
 {
     for (int row = 1; row <= rows; ++row) {
@@ -593,7 +583,7 @@ TEST_F(ExcelRenderTest, ASaveThatMeetsAFullDiskGivesBackTheRoomItTook)
     const auto answer = testsupport::onSmallDisk(disk, 2 * 1024 * 1024, [&]() -> int {
         Workbook& book = m_app.Workbooks().Add();
         fillRows(book.ActiveSheet(), 3000);
-        if (!fillAllBut(disk, 64 * 1024))
+        if (!testsupport::fillAllBut(disk, 64 * 1024))
             return 10;
         const qint64 before = freeBytes(disk);
         try {
@@ -626,7 +616,7 @@ TEST_F(ExcelRenderTest, RowsThatAFullTemporaryFolderRefusesStayInTheWorkbook)
     const QString file = path(u"long.xlsx"_s);
     constexpr int kRows = 3000;
     const auto answer = testsupport::onSmallDisk(disk, 1024 * 1024, [&]() -> int {
-        if (!fillAllBut(disk, 32 * 1024))
+        if (!testsupport::fillAllBut(disk, 32 * 1024))
             return 10;
         ApplicationOptions spillOnDisk;
         spillOnDisk.tempPath = disk;
@@ -667,7 +657,7 @@ TEST_F(ExcelRenderTest, AWorkbookThatAFullDiskCutIsNeverCalledSaved)
         const auto answer = testsupport::onSmallDisk(disk, 8 * 1024 * 1024, [&]() -> int {
             Workbook& book = m_app.Workbooks().Add();
             fillRows(book.ActiveSheet(), kRows);
-            if (!fillAllBut(disk, room))
+            if (!testsupport::fillAllBut(disk, room))
                 return 10;
             try {
                 book.SaveAs(file);

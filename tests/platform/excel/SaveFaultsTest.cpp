@@ -78,16 +78,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Fills the folder's disk but for `room` bytes; false when it could not.
-bool fillAllBut(const QString& folder, qint64 room)
-{
-    QFile reserve(QDir(folder).filePath(u"reserve"_s));
-    if (!reserve.open(QIODevice::WriteOnly) || reserve.write(QByteArray(room, 'r')) != room || !reserve.flush())
-        return false;
-    reserve.close();
-    return testsupport::fillDisk(folder) && reserve.remove();
-}
-
 // The save meets a full disk in each of its steps as the room left grows from none to what the
 // save needs: the links the renderer writes itself (a write that the disk cut short kept no
 // cause, and was told as "Unknown error" of a scratch part), the library's scratch files and
@@ -108,7 +98,7 @@ TEST_F(SaveFaultsTest, ASaveOnANearlyFullDiskFailsAsAFullDiskWhateverStepTheDisk
             Application application(options);
             Workbook& book = application.Workbooks().Add();
             fillProtocol(book);
-            if (!fillAllBut(disk, room))
+            if (!testsupport::fillAllBut(disk, room))
                 return 10;
             try {
                 book.SaveAs(file);
